@@ -1,0 +1,9 @@
+#include "foundation/u_shared.h"
+
+#include "buildconfig.h"
+
+namespace kestrova {
+
+std::wstring protocolkey() { return build::protocolkey; }
+
+}  // namespace kestrova

@@ -62,6 +62,9 @@ class tlockscreen {
 
   void timer1Timer();
   void appeventsDeactivate();
+  // Every exception that reaches the message loop: to the error log, shown
+  // to nobody.
+  void appeventsException(const std::wstring& message) { fports.errorlog.logerror(message); }
 
   // True when the key is passed on to the focused control.
   bool FormKeyDown(int key);

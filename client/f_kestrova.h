@@ -46,7 +46,15 @@ struct tlockscreenports {
 };
 
 // Tfkestrova's handlers: the lock screen while locked, and the keep-in-front
-// rule for both phases.
+// rule for both phases. The window forwards: showing -> FormShow; 0x0501 ->
+// firstshowmessage; 0x0500 -> quitrequest; WM_KEYDOWN with key preview ->
+// FormKeyDown (false: the key is eaten); timer1 (500 ms) -> timer1Timer;
+// timer2 (5000 ms) -> tlockcontroller::timer2Timer; losing the activation ->
+// appeventsDeactivate; the close command -> FormClose; destruction ->
+// FormDestroy; each control's click to the handler of its name (sbunlock
+// and the panel's buttons to tunlockpanel). One client run builds one
+// tlockcontroller, tunlockpanel, tlockscreen, tbusyrules and treminderrules
+// over one locksettings.
 class tlockscreen {
  public:
   tlockscreen(const tlockscreenports& ports, tunlockpanel& panel, tlockcontroller& controller,

@@ -21,9 +21,9 @@ constexpr std::uint32_t quitcheck(std::uint32_t value) {
   return x ^ 0x1D872B41u;
 }
 
-// True when the message parameters (as the window procedure got them,
-// widened to 64 bits without sign extension) are a number of at most 32 bits
-// and its check value.
+// True when the message parameters are a number of at most 32 bits and its
+// check value (lParam zero- or sign-extended from 32 bits). The sender posts (value, static_cast<LPARAM>(quitcheck(value)));
+// the receiver passes (wParam, static_cast<std::uintptr_t>(lParam)).
 bool isquitrequest(std::uint64_t wparam, std::uint64_t lparam);
 
 }  // namespace kestrova

@@ -8,7 +8,7 @@ namespace kestrova {
 namespace {
 
 TEST(Quitcheck, PairsMatchOnlyThemselves) {
-  for (std::uint32_t value : {0u, 1u, 12345u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+  for (std::uint32_t value : {0u, 1u, 12345u, 2000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     const std::uint32_t check = quitcheck(value);
     EXPECT_TRUE(isquitrequest(value, check)) << value;
     EXPECT_FALSE(isquitrequest(value, check ^ 1u)) << value;
@@ -16,7 +16,10 @@ TEST(Quitcheck, PairsMatchOnlyThemselves) {
     EXPECT_FALSE(isquitrequest(value, value)) << value;
     // Parameters beyond 32 bits are not the pair, whatever their low half.
     EXPECT_FALSE(isquitrequest(value | 0x100000000ull, check)) << value;
-    EXPECT_FALSE(isquitrequest(value, check | 0xFFFFFFFF00000000ull)) << value;
+    EXPECT_FALSE(isquitrequest(value, check | 0x100000000ull)) << value;
+    // A check value that went through a signed 32-bit LPARAM is the same value.
+    const bool negative = (check & 0x80000000u) != 0;
+    EXPECT_EQ(isquitrequest(value, check | 0xFFFFFFFF00000000ull), negative) << value;
   }
   EXPECT_FALSE(isquitrequest(0, 0));
 }

@@ -59,18 +59,12 @@ TEST(Busyrules, NoSecondQuestionWhileOneIsOpen) {
   EXPECT_EQ(w.service.sent.size(), 3u);
 }
 
-struct fakebeeper : tbeeper {
-  int beeps = 0;
-  void beep() override { ++beeps; }
-};
-
 TEST(Reminderrules, BeepsOnShowAndHidesOnCloseAndOk) {
   clientworld w;
-  fakebeeper beeper;
-  treminderrules rules(w.reminder, beeper);
+  treminderrules& rules = w.reminderrules;
   w.reminder.visible = true;
   rules.FormShow();
-  EXPECT_EQ(beeper.beeps, 1);
+  EXPECT_EQ(w.beeper.beeps, 1);
   EXPECT_EQ(rules.FormClose(), tcloseaction::caHide);
   rules.bokClick();
   EXPECT_FALSE(w.reminder.visible);

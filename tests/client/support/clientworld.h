@@ -8,11 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/f_busy.h"
-#include "client/f_kestrova.h"
-#include "client/f_reminder.h"
-#include "client/lockcontroller.h"
-#include "client/unlockpanel.h"
+#include "client/clientlogic.h"
 
 namespace kestrova::testing {
 
@@ -331,6 +327,11 @@ struct fakeframe : tbusyframe {
   void moveto(const tpoint& p) override { position = p; }
 };
 
+struct fakebeeper : tbeeper {
+  int beeps = 0;
+  void beep() override { ++beeps; }
+};
+
 // The whole client wired together over fakes, as the program wires it over
 // its windows: showing the lock screen runs its FormShow, and hiding
 // ppassword hides the panel on the form.
@@ -357,15 +358,16 @@ struct clientworld {
   fakeforeground foreground{journal};
   fakepower power;
   fakeframe frame;
+  fakebeeper beeper;
 
-  tlockcontroller controller{{lockscreen, busy, reminder, confirm, application, clock, service, user}, settings};
-  tunlockpanel panel{{form, controls, texts, verifier, store, errorlog}, controller, settings};
-  tlockscreen screen{{form, lockscreen, controls, application, metrics, picture, settingsfile, foreground, power,
-                      errorlog, busy, confirm, reminder},
-                     panel,
-                     controller,
+  tclientlogic logic{{lockscreen, form, controls, busy, frame, reminder, confirm, application, clock, service, user,
+                      texts, verifier, store, errorlog, metrics, picture, settingsfile, foreground, power, beeper},
                      settings};
-  tbusyrules busyrules{frame, metrics, confirm, controller};
+  tlockcontroller& controller = logic.controller;
+  tunlockpanel& panel = logic.panel;
+  tlockscreen& screen = logic.screen;
+  tbusyrules& busyrules = logic.busyrules;
+  treminderrules& reminderrules = logic.reminderrules;
 
   clientworld();
   // Unlocks through the panel as a parent does.

@@ -52,5 +52,8 @@ std::unique_ptr<tpeeridentity> makepeeridentity();
 // Windows build: false only under Wine, whose TCP table carries no owner pids;
 // a real Windows always names the owner of a live connection.
 bool ownersreported();
+// Windows build: paths compared as the file system does (long form, case
+// ignored).
+pathequal systempathequal();
 
 }  // namespace kestrova

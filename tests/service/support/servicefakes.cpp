@@ -54,7 +54,6 @@ bool sendraw(std::uint16_t port, const std::string& bytes) {
   if (error) return false;
   asio::write(socket, asio::buffer(bytes), error);
   if (error) return false;
-  socket.shutdown(asio::socket_base::shutdown_send, error);
   char sink[64];
   while (!error) socket.read_some(asio::buffer(sink), error);
   socket.close(error);

@@ -5,11 +5,9 @@
 #include <set>
 #include <thread>
 
-#include "foundation/dvlogfile.h"
 #include "foundation/dvwpfapi.h"
 #include "foundation/dvxh2.h"
 #include "service/s_kestrova_bind.h"
-#include "service/u_kestrovafw.h"
 
 namespace kestrova {
 namespace {
@@ -65,14 +63,6 @@ void tcontextext::onread(tcommandtarget& target) {
     target.appendusage(parameter);
   }
 }
-
-void tservicecommands::startblocking(std::uint16_t first, std::uint16_t second) {
-  fblocking.startblocking(first, second);
-}
-
-void tservicecommands::stopblocking() { fblocking.stopblocking(); }
-
-void tservicecommands::appendusage(const std::wstring& record) { logline(fusagelog, record); }
 
 // The network side runs on one thread; commands on another.
 struct tcommandserver::impl {

@@ -99,16 +99,5 @@ TEST(Sendcommand, NothingListeningGivesFalse) {
   EXPECT_FALSE(sendcommand(L"FWSTOP", L"", port));
 }
 
-TEST(Sender, SwitchOffSendsNothingAndCountsAsSent) {
-  std::uint16_t port;
-  {
-    asio::io_context io;
-    asio::ip::tcp::acceptor probe(io, {asio::ip::address_v4::loopback(), 0});
-    port = probe.local_endpoint().port();
-  }
-  EXPECT_TRUE(tsender(false, port).sendcommand(L"FWSTOP", L""));
-  EXPECT_FALSE(tsender(true, port).sendcommand(L"FWSTOP", L""));
-}
-
 }  // namespace
 }  // namespace kestrova

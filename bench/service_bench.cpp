@@ -5,8 +5,13 @@
 //  - p50 and p99 of one sendcommand against a bare connect-write-close.
 // Goals: throughput at least 0.8x the baseline, p99 at most 2x.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <asio.hpp>
 #include <atomic>
 #include <cstdio>
@@ -18,7 +23,9 @@
 #include "foundation/dvsend.h"
 #include "foundation/dvxh2.h"
 #include "foundation/u_shared.h"
+#include "foundation/dvwpfapi.h"
 #include "service/s_kestrova.h"
+#include "service/u_kestrovafw.h"
 
 namespace kestrova {
 namespace {
@@ -187,10 +194,129 @@ void BM_SendLatency(benchmark::State& state) {
 
 BENCHMARK(BM_SendLatency)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+
+// The load test (tools/loadtest runs it): bench_service --load [folder]
+//  1. 64 clients send 1000 "LOG" commands each through the real sender and
+//     server into a real usage log; exactly 64000 intact lines must result.
+//  2. With 1000 idle connections open (half a line sent on each), another
+//     client's command must run within 100 ms of its sending.
+class ttimedcommands final : public tcommandtarget {
+ public:
+  explicit ttimedcommands(tcommandtarget& inner) : finner(inner) {}
+  void startblocking(std::uint16_t a, std::uint16_t b) override { finner.startblocking(a, b); }
+  void stopblocking() override { finner.stopblocking(); }
+  void appendusage(const std::wstring& record) override {
+    finner.appendusage(record);
+    lastrun = std::chrono::steady_clock::now().time_since_epoch().count();
+    ++runs;
+  }
+  std::atomic<long> runs{0};
+  std::atomic<long long> lastrun{0};
+
+ private:
+  tcommandtarget& finner;
+};
+
+int loadtest(const std::filesystem::path& folder) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  std::filesystem::create_directories(folder);
+  const auto logpath = folder / "kestrova.log";
+  std::filesystem::remove(logpath);
+  auto platform = bindfilterplatform();
+  twebblocking blocking(*platform, L"kestrovafw");
+  tservicecommands service(blocking, logpath.wstring());
+  ttimedcommands commands(service);
+  tcommandserver server(commands, {0, protocolkey(), [](std::uint16_t, std::uint16_t) { return true; }});
+  if (!server.listen()) {
+    std::printf("load: cannot listen\n");
+    return 1;
+  }
+  const std::uint16_t port = server.port();
+  bool ok = true;
+
+  constexpr int clients = 64, each = 1000;
+  std::atomic<int> failedsends{0};
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c)
+    threads.emplace_back([&, c] {
+      for (int i = 0; i < each; ++i)
+        if (!sendcommand(L"LOG", L"16.12.2026 07:00:00;client" + std::to_wstring(c) + L";" + std::to_wstring(i), port))
+          ++failedsends;
+    });
+  for (auto& t : threads) t.join();
+  while (commands.runs < clients * each - failedsends) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::ifstream in(logpath, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), {});
+  std::set<std::pair<int, int>> seen;
+  long lines = 0, intact = 0;
+  std::size_t start = 0;
+  for (std::size_t crlf; (crlf = content.find("\r\n", start)) != std::string::npos; start = crlf + 2) {
+    ++lines;
+    const std::string line = content.substr(start, crlf - start);
+    int c = -1, i = -1;
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "16.12.2026 07:00:00;client%d;%d%c", &c, &i, &tail) == 2 && c >= 0 && c < clients &&
+        i >= 0 && i < each && line == "16.12.2026 07:00:00;client" + std::to_string(c) + ";" + std::to_string(i) &&
+        seen.insert({c, i}).second)
+      ++intact;
+  }
+  const bool whole = start == content.size();
+  std::printf("load: %d clients x %d LOG: %ld lines, %ld intact and distinct, %d sends failed, file ends %s, "
+              "%.1f s (%.0f commands/s)\n",
+              clients, each, lines, intact, failedsends.load(), whole ? "with CR LF" : "mid-line", seconds,
+              clients * each / seconds);
+  ok = ok && lines == clients * each && intact == clients * each && failedsends == 0 && whole;
+
+  // Idle connections, each holding half a line; the server must not wait on them.
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> idle;
+  for (int n = 0; n < 1000; ++n) {
+    idle.emplace_back(io);
+    asio::error_code error;
+    idle.back().connect({asio::ip::address_v4::loopback(), port}, error);
+    if (!error) asio::write(idle.back(), asio::buffer(std::string("0A1B2C")), error);
+    if (error) {
+      std::printf("load: idle connection %d failed: %s\n", n, error.message().c_str());
+      ok = false;
+      break;
+    }
+  }
+  std::vector<double> delays;
+  for (int n = 0; n < 50; ++n) {
+    const long before = commands.runs;
+    const auto sent = std::chrono::steady_clock::now();
+    if (!sendcommand(L"LOG", L"through the idle ones", port)) ok = false;
+    while (commands.runs == before) std::this_thread::yield();
+    delays.push_back(std::chrono::duration<double, std::milli>(
+                         std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(commands.lastrun)) -
+                         sent)
+                         .count());
+  }
+  std::sort(delays.begin(), delays.end());
+  std::printf("load: with %zu idle connections, a command runs %.2f ms (median) / %.2f ms (max of %zu) after "
+              "sending (limit 100 ms)\n",
+              idle.size(), delays[delays.size() / 2], delays.back(), delays.size());
+  ok = ok && delays.back() <= 100.0;
+  for (auto& socket : idle) {
+    asio::error_code error;
+    socket.close(error);
+  }
+  server.stop();
+  std::printf("load: %s\n", ok ? "PASSED" : "FAILED");
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace kestrova
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--load")
+    return kestrova::loadtest(argc >= 3 ? argv[2] : std::filesystem::temp_directory_path() / "kestrova-load");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

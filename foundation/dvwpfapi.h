@@ -140,7 +140,7 @@ std::uint16_t proxyport(const std::wstring& scheme);
 
 // The program's file name without folder, cut at its first ".", every letter
 // after the first in lower case: "C:\x\KestrovaFW.exe" gives "Kestrovafw".
-std::wstring applicationtitle(const std::wstring& programpath);
+std::wstring programtitle(const std::wstring& programpath);
 
 // Four decimal numbers 0-255 joined by "." into network-order bytes.
 bool dottedaddress(const std::wstring& text, std::array<std::uint8_t, 4>& address);

@@ -52,7 +52,7 @@ struct tservicehost {
   std::wstring program = programpath();
   std::wstring folder = folderof(program);
   std::unique_ptr<tfilterplatform> platform = bindfilterplatform();
-  twebblocking blocking{*platform, applicationtitle(program)};
+  twebblocking blocking{*platform, programtitle(program)};
   tservicecommands commands{blocking, folder + L"kestrova.log"};
   std::unique_ptr<tpeeridentity> identity = makepeeridentity();
   tpeercheck peers{*identity, folder + L"kestrova.exe", ownersreported(), systempathequal()};
@@ -120,6 +120,16 @@ std::wstring errortext(DWORD code) {
   return out;
 }
 
+// Texts of the program's string table.
+constexpr UINT textinstalled = 1;
+constexpr UINT textuninstalled = 2;
+
+std::wstring resourcetext(UINT id) {
+  const wchar_t* text = nullptr;
+  const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<wchar_t*>(&text), 0);
+  return length > 0 ? std::wstring(text, length) : std::wstring();
+}
+
 void tell(bool silent, const std::wstring& text, bool error) {
   if (!silent) MessageBoxW(nullptr, text.c_str(), displayname, MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
@@ -139,7 +149,7 @@ bool installservice(const std::wstring& program, bool silent) {
     tell(silent, errortext(GetLastError()), true);
     return false;
   }
-  tell(silent, L"Service installed successfully", false);
+  tell(silent, resourcetext(textinstalled), false);
   return true;
 }
 
@@ -150,7 +160,7 @@ bool uninstallservice(bool silent) {
     tell(silent, errortext(GetLastError()), true);
     return false;
   }
-  tell(silent, L"Service uninstalled successfully", false);
+  tell(silent, resourcetext(textuninstalled), false);
   return true;
 }
 

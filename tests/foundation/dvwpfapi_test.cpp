@@ -63,10 +63,10 @@ TEST(Portvalue, DecimalLow16BitsOrZero) {
   for (const auto& [text, port] : cases) EXPECT_EQ(portvalue(text), port) << text;
 }
 
-TEST(Applicationtitle, FileNameCutAtFirstDotRestLowerCase) {
-  EXPECT_EQ(applicationtitle(L"C:\\Program Files\\Kestrova\\kestrovafw.exe"), L"kestrovafw");
-  EXPECT_EQ(applicationtitle(L"C:\\x\\KestrovaFW.test.exe"), L"Kestrovafw");
-  EXPECT_EQ(applicationtitle(L"kestrovafw"), L"kestrovafw");
+TEST(Programtitle, FileNameCutAtFirstDotRestLowerCase) {
+  EXPECT_EQ(programtitle(L"C:\\Program Files\\Kestrova\\kestrovafw.exe"), L"kestrovafw");
+  EXPECT_EQ(programtitle(L"C:\\x\\KestrovaFW.test.exe"), L"Kestrovafw");
+  EXPECT_EQ(programtitle(L"kestrovafw"), L"kestrovafw");
 }
 
 TEST(Dottedaddress, FourNumbersInNetworkOrder) {

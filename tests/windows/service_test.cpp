@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -276,9 +277,13 @@ TEST_F(Servicerun, ServiceStopRemovesEveryFilter) {
   const std::size_t from = callcount();
   ASSERT_TRUE(sendfromclient(L"FWSTART", L"0,0"));
   callsuntil(from, "FilterAdd", 4);
-  EXPECT_EQ(run(L"net stop skestrova"), 0u);
   tservice service;
+  SERVICE_STATUS status{};
+  const auto requested = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ControlService(service.service, SERVICE_CONTROL_STOP, &status));
   ASSERT_TRUE(eventually([&] { return service.state() == SERVICE_STOPPED; }));
+  std::printf("stop with blocking on: reported stopped %.1f ms after the request\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requested).count());
   // Everything is gone by the time the service reports stopped.
   const auto all = calls();
   ASSERT_GE(all.size(), from);
@@ -306,6 +311,15 @@ TEST_F(Servicerun, StopDuringAStartWaitsForItThenRemovesEverything) {
   got.erase(got.begin(), got.begin() + from);
   std::erase(got, std::string("FilterAddHeld"));
   expectstartandstop(got, {80, 443, 443, 80});
+}
+
+TEST_F(Servicerun, NetStopWhileBlockingIsOffGoesThrough) {
+  startservice();
+  const std::size_t from = callcount();
+  EXPECT_EQ(run(L"net stop skestrova"), 0u);
+  tservice service;
+  ASSERT_TRUE(eventually([&] { return service.state() == SERVICE_STOPPED; }));
+  EXPECT_EQ(callcount(), from) << "nothing to remove, nothing called";
 }
 
 TEST_F(Servicerun, UninstallRemovesTheService) {

@@ -66,11 +66,10 @@ void tcontextext::onread(tcommandtarget& target) {
 
 // The network side runs on one thread; commands on another.
 struct tcommandserver::impl {
-  struct connection : std::enable_shared_from_this<connection> {
-    connection(impl& owner, asio::ip::tcp::socket s, std::uint64_t id)
-        : server(owner), socket(std::move(s)), record(owner.settings.key, id) {}
+  struct connection {
+    connection(const impl& owner, asio::ip::tcp::socket s, std::uint64_t id)
+        : socket(std::move(s)), record(owner.settings.key, id) {}
 
-    impl& server;
     asio::ip::tcp::socket socket;
     tcontextext record;
     bool allowed = true;
@@ -94,6 +93,7 @@ struct tcommandserver::impl {
   bool running = false;
 
   bool listen() {
+    if (running || acceptor.is_open()) return false;
     asio::error_code error;
     const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), settings.port);
     acceptor.open(endpoint.protocol(), error);
@@ -128,7 +128,6 @@ struct tcommandserver::impl {
   void accept() {
     acceptor.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
       if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!error) welcome(std::move(socket));
       if (error) {
         // Out of sockets or memory: try again shortly instead of spinning.
         auto timer = std::make_shared<asio::steady_timer>(network, std::chrono::milliseconds(50));
@@ -137,6 +136,7 @@ struct tcommandserver::impl {
         });
         return;
       }
+      welcome(std::move(socket));
       accept();
     });
   }

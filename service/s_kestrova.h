@@ -85,7 +85,7 @@ class tcommandserver {
   tcommandserver(const tcommandserver&) = delete;
   tcommandserver& operator=(const tcommandserver&) = delete;
 
-  // Binds and starts listening; false when the port cannot be bound.
+  // Binds and starts listening, once; false when the port cannot be bound.
   bool listen();
   // The bound port (useful with port 0); 0 when not listening.
   std::uint16_t port() const;

@@ -1,0 +1,123 @@
+#include "foundation/dvlogfile.h"
+
+#include <mutex>
+#include <thread>
+
+#include "foundation/dvtext.h"
+
+namespace kestrova {
+namespace {
+
+std::mutex stampguard;
+logstampformatter stampformatter;
+
+std::wstring currentstamp() {
+  logstampformatter formatter;
+  {
+    std::lock_guard lock(stampguard);
+    formatter = stampformatter;
+  }
+  return formatter ? formatter() : platformlogstamp();
+}
+
+bool endswithcrlf(const std::wstring& text) {
+  const std::size_t n = text.size();
+  return n >= 2 && text[n - 2] == L'\r' && text[n - 1] == L'\n';
+}
+
+bool iscrlf(const std::string& b, std::size_t p) { return b[p] == '\r' && b[p + 1] == '\n'; }
+
+// Where the surviving content starts when cut bytes must go: behind the first
+// line break at or after the cut point, and behind any blank lines there.
+std::size_t trimstart(const std::string& b, std::int64_t cut) {
+  const std::size_t size = b.size();
+  if (size == 0 || cut >= static_cast<std::int64_t>(size) - 1) return size;
+  std::size_t p = static_cast<std::size_t>(cut);
+  std::size_t q = p;
+  while (q < size - 1 && !iscrlf(b, q)) ++q;
+  if (q < size - 1) p = q + 2;
+  while (p < size - 1 && iscrlf(b, p)) p += 2;
+  return p;
+}
+
+std::unique_ptr<logfile> openwithretry(const logfileopener& opener, const std::wstring& filename) {
+  for (int attempt = 1;; ++attempt) {
+    logopenstatus status = logopenstatus::failed;
+    std::unique_ptr<logfile> file = opener(filename, status);
+    if (file && status == logopenstatus::opened) return file;
+    if (status != logopenstatus::busy || attempt >= logopenattempts) return nullptr;
+    std::this_thread::sleep_for(logopendelay);
+  }
+}
+
+}  // namespace
+
+void setlogstampformatter(logstampformatter formatter) {
+  std::lock_guard lock(stampguard);
+  stampformatter = std::move(formatter);
+}
+
+std::wstring cformatstamp(const tlocalmoment& moment, const std::function<std::wstring(const tlocalmoment&)>& shortdate,
+                          const std::function<std::wstring(const tlocalmoment&)>& longtime) {
+  const bool midnight = moment.hour == 0 && moment.minute == 0 && moment.second == 0 && moment.millisecond == 0;
+  if (midnight) return shortdate(moment);
+  return shortdate(moment) + L" " + longtime(moment);
+}
+
+bool appendlog(const logfileopener& opener, const std::wstring& filename, const std::wstring& text, int maxsize,
+               bool timeonownline, bool addtime) {
+  try {
+    std::wstring entry;
+    if (addtime) {
+      entry = currentstamp();
+      entry += timeonownline ? L"\r\n" : L"  ";
+    }
+    entry += text;
+    if (!endswithcrlf(entry)) entry += L"\r\n";
+    if (timeonownline) entry += L"\r\n";
+    const std::string bytes = toutf8(entry);
+    const std::int64_t elen = static_cast<std::int64_t>(bytes.size());
+
+    std::unique_ptr<logfile> file = openwithretry(opener, filename);
+    if (!file) return false;
+    std::int64_t size = 0;
+    if (!file->size(size)) return false;
+    if (maxsize > 0 && size + elen > maxsize) {
+      std::string old;
+      if (!file->readall(old)) return false;
+      const std::int64_t cut = static_cast<std::int64_t>(old.size()) + elen - maxsize;
+      const std::size_t p = trimstart(old, cut);
+      // The survivors and the entry go out in one write.
+      old.erase(0, p);
+      old += bytes;
+      return file->rewrite(old);
+    }
+    return file->append(bytes);
+  } catch (...) {
+    // Logging never breaks the operation that logs.
+    return false;
+  }
+}
+
+bool appendlog(const std::wstring& filename, const std::wstring& text, int maxsize, bool timeonownline,
+               bool addtime) {
+  return appendlog(openlogfile, filename, text, maxsize, timeonownline, addtime);
+}
+
+bool logentry(const std::wstring& filename, const std::wstring& text, int maxsize) {
+  return appendlog(filename, text, maxsize, true, true);
+}
+
+bool logexception(const std::wstring& filename, const std::exception& error, int maxsize) {
+  try {
+    return logentry(filename, fromutf8(error.what()), maxsize);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool logline(const std::wstring& filename, const std::wstring& text) {
+  return appendlog(filename, text, 0, false, false);
+}
+
+}  // namespace kestrova

@@ -88,7 +88,7 @@ struct decimalparts {
   std::int64_t exponent = 0;
 };
 
-bool scandecimal(const std::wstring& s, decimalparts& out, std::string* narrow) {
+bool scandecimal(const std::wstring& s, decimalparts& out) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) out.negative = s[i++] == L'-';
   std::size_t mantissadigits = 0;
@@ -121,10 +121,6 @@ bool scandecimal(const std::wstring& s, decimalparts& out, std::string* narrow) 
   }
   if (i != s.size()) return false;
   out.exponent = exponent - fractiondigits;
-  if (narrow) {
-    // Only ASCII got this far; from_chars takes no "+".
-    narrow->assign(s.begin() + (s[0] == L'+' ? 1 : 0), s.end());
-  }
   return true;
 }
 
@@ -245,20 +241,50 @@ bool texttointeger(const std::wstring& s, std::int32_t& value) {
   return true;
 }
 
+// The double conversions of the standard library are exact and never look
+// at the C locale; its long double ones (mingw) print a decimal comma under
+// a Czech locale. So the digits go through double, and numbers beyond
+// double's range are scaled by a power of ten in long double.
 bool texttofloat(const std::wstring& text, long double& value) {
   decimalparts parts;
-  std::string narrow;
-  if (!scandecimal(text, parts, &narrow)) return false;
-  long double result = 0;
-  const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), result);
-  if (error != std::errc() || end != narrow.data() + narrow.size() || !std::isfinite(result)) return false;
+  if (!scandecimal(text, parts)) return false;
+  if (parts.digits.empty()) {
+    value = parts.negative ? -0.0L : 0.0L;
+    return true;
+  }
+  // Up to 19 digits and a power of ten that long double holds exactly: one
+  // correctly rounded step gives the nearest extended value.
+  if (parts.digits.size() <= 19 && parts.exponent >= -27 && parts.exponent <= 27) {
+    std::uint64_t whole = 0;
+    for (char c : parts.digits) whole = whole * 10 + static_cast<unsigned>(c - '0');
+    long double scale = 1;
+    for (std::int64_t i = 0; i < (parts.exponent < 0 ? -parts.exponent : parts.exponent); ++i) scale *= 10;
+    const long double result = parts.exponent < 0 ? whole / scale : whole * scale;
+    value = parts.negative ? -result : result;
+    return true;
+  }
+  const std::int64_t power = parts.exponent + static_cast<std::int64_t>(parts.digits.size()) - 1;
+  const std::int64_t shift = power > 300 || power < -300 ? power : 0;
+  if (shift > 5000 || shift < -5000) {
+    if (shift > 0) return false;
+    value = parts.negative ? -0.0L : 0.0L;
+    return true;
+  }
+  // d.ddd...e(power - shift)
+  std::string normal = parts.negative ? "-" : "";
+  normal.append(1, parts.digits[0]).append(".").append(parts.digits, 1).append("e").append(std::to_string(power - shift));
+  double mantissa = 0;
+  const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), mantissa);
+  if (error != std::errc() || end != normal.data() + normal.size()) return false;
+  const long double result = shift ? mantissa * std::pow(10.0L, static_cast<long double>(shift)) : mantissa;
+  if (!std::isfinite(result)) return false;
   value = result;
   return true;
 }
 
 bool texttocurrency(const std::wstring& text, tcurrency& value) {
   decimalparts parts;
-  if (!scandecimal(text, parts, nullptr)) return false;
+  if (!scandecimal(text, parts)) return false;
   if (parts.digits.empty()) {
     value = 0;
     return true;
@@ -337,8 +363,15 @@ std::wstring floattotext(long double value) {
   if (std::isnan(value)) return L"NAN";
   if (std::isinf(value)) return value < 0 ? L"-INF" : L"INF";
   if (value == 0) return L"0";
+  const long double magnitude = std::fabs(value);
+  int shift = 0;
+  double scaled = static_cast<double>(value);
+  if (magnitude > 1e300L || magnitude < 1e-300L) {
+    shift = static_cast<int>(std::floor(std::log10(magnitude)));
+    scaled = static_cast<double>(value / std::pow(10.0L, static_cast<long double>(shift)));
+  }
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::scientific, 14);
   const std::string sci(buffer, result.ptr);
   // d.dddddddddddddde±x: the 15 rounded digits and the power of ten.
   const bool negative = sci[0] == '-';
@@ -347,22 +380,22 @@ std::wstring floattotext(long double value) {
   std::string digits;
   for (std::size_t i = start; i < epos; ++i)
     if (sci[i] != '.') digits.push_back(sci[i]);
-  const int exponent = std::stoi(sci.substr(epos + 1));
+  const int exponent = std::stoi(sci.substr(epos + 1)) + shift;
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = negative ? "-" : "";
   if (exponent >= 15 || exponent < -4) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += "E" + std::to_string(exponent);
+    if (digits.size() > 1) out.append(".").append(digits, 1);
+    out.append("E").append(std::to_string(exponent));
   } else if (exponent >= 0) {
     const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole) {
       out += digits + std::string(whole - digits.size(), '0');
     } else {
-      out += digits.substr(0, whole) + "." + digits.substr(whole);
+      out.append(digits, 0, whole).append(".").append(digits, whole);
     }
   } else {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   }
   return std::wstring(out.begin(), out.end());
 }

@@ -1,5 +1,6 @@
 #include "foundation/dvlogfile.h"
 
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -25,16 +26,26 @@ bool endswithcrlf(const std::wstring& text) {
   return n >= 2 && text[n - 2] == L'\r' && text[n - 1] == L'\n';
 }
 
-bool iscrlf(const std::string& b, std::size_t p) { return b[p] == '\r' && b[p + 1] == '\n'; }
+bool iscrlf(std::string_view b, std::size_t p) { return b[p] == '\r' && b[p + 1] == '\n'; }
 
 // Where the surviving content starts when cut bytes must go: behind the first
 // line break at or after the cut point, and behind any blank lines there.
-std::size_t trimstart(const std::string& b, std::int64_t cut) {
+std::size_t trimstart(std::string_view b, std::int64_t cut) {
   const std::size_t size = b.size();
   if (size == 0 || cut >= static_cast<std::int64_t>(size) - 1) return size;
   std::size_t p = static_cast<std::size_t>(cut);
   std::size_t q = p;
-  while (q < size - 1 && !iscrlf(b, q)) ++q;
+  while (q < size - 1) {
+    // Jump from CR to CR rather than testing every pair.
+    const void* cr = std::memchr(b.data() + q, '\r', size - 1 - q);
+    if (!cr) {
+      q = size - 1;
+      break;
+    }
+    q = static_cast<std::size_t>(static_cast<const char*>(cr) - b.data());
+    if (b[q + 1] == '\n') break;
+    ++q;
+  }
   if (q < size - 1) p = q + 2;
   while (p < size - 1 && iscrlf(b, p)) p += 2;
   return p;
@@ -80,17 +91,17 @@ bool appendlog(const logfileopener& opener, const std::wstring& filename, const 
 
     std::unique_ptr<logfile> file = openwithretry(opener, filename);
     if (!file) return false;
-    std::int64_t size = 0;
-    if (!file->size(size)) return false;
-    if (maxsize > 0 && size + elen > maxsize) {
-      std::string old;
-      if (!file->readall(old)) return false;
-      const std::int64_t cut = static_cast<std::int64_t>(old.size()) + elen - maxsize;
-      const std::size_t p = trimstart(old, cut);
-      // The survivors and the entry go out in one write.
-      old.erase(0, p);
-      old += bytes;
-      return file->rewrite(old);
+    if (maxsize > 0) {
+      std::int64_t size = 0;
+      if (!file->size(size)) return false;
+      if (size + elen > maxsize) {
+        const std::size_t count = static_cast<std::size_t>(size);
+        const auto old = std::make_unique_for_overwrite<char[]>(count);
+        if (!file->read(old.get(), count)) return false;
+        const std::string_view content(old.get(), count);
+        // The survivors and the entry go out in one write.
+        return file->rewrite(content.substr(trimstart(content, size + elen - maxsize)), bytes);
+      }
     }
     return file->append(bytes);
   } catch (...) {

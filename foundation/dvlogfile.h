@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kestrova {
 
@@ -51,11 +52,11 @@ class logfile {
  public:
   virtual ~logfile() = default;
   virtual bool size(std::int64_t& bytes) = 0;
-  // The whole content.
-  virtual bool readall(std::string& bytes) = 0;
-  // Writes bytes from the start of the file and cuts it off behind them.
-  virtual bool rewrite(const std::string& bytes) = 0;
-  virtual bool append(const std::string& bytes) = 0;
+  // Exactly count bytes from the start of the file.
+  virtual bool read(char* buffer, std::size_t count) = 0;
+  // Writes head and tail from the start of the file and cuts it off behind them.
+  virtual bool rewrite(std::string_view head, std::string_view tail) = 0;
+  virtual bool append(std::string_view bytes) = 0;
 };
 
 enum class logopenstatus { opened, busy, failed };

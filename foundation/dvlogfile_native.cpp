@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <ctime>
 
 #include "foundation/dvlogfile.h"
@@ -12,16 +14,17 @@
 namespace kestrova {
 namespace {
 
-bool writeall(int fd, const char* data, std::size_t count, off_t offset) {
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd, data, count, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    count -= static_cast<std::size_t>(n);
+bool writeall(int fd, std::string_view head, std::string_view tail, off_t offset) {
+  while (!head.empty() || !tail.empty()) {
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(tail.data()), tail.size()}};
+    const ssize_t n = ::pwritev(fd, parts, 2, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     offset += n;
+    std::size_t done = static_cast<std::size_t>(n);
+    const std::size_t fromhead = std::min(done, head.size());
+    head.remove_prefix(fromhead);
+    tail.remove_prefix(done - fromhead);
   }
   return true;
 }
@@ -39,27 +42,25 @@ class nativelogfile : public logfile {
     bytes = st.st_size;
     return true;
   }
-  bool readall(std::string& bytes) override {
-    std::int64_t total = 0;
-    if (!size(total)) return false;
-    bytes.resize(static_cast<std::size_t>(total));
+  bool read(char* buffer, std::size_t count) override {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::pread(ffd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    while (done < count) {
+      const ssize_t n = ::pread(ffd, buffer + done, count - done, static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) break;
+      if (n <= 0) return false;
       done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
     return true;
   }
-  bool rewrite(const std::string& bytes) override {
-    return writeall(ffd, bytes.data(), bytes.size(), 0) && ::ftruncate(ffd, static_cast<off_t>(bytes.size())) == 0;
+  bool rewrite(std::string_view head, std::string_view tail) override {
+    std::int64_t old = 0;
+    if (!size(old) || !writeall(ffd, head, tail, 0)) return false;
+    const std::int64_t now = static_cast<std::int64_t>(head.size() + tail.size());
+    return now >= old || ::ftruncate(ffd, static_cast<off_t>(now)) == 0;
   }
-  bool append(const std::string& bytes) override {
-    std::int64_t end = 0;
-    return size(end) && writeall(ffd, bytes.data(), bytes.size(), static_cast<off_t>(end));
+  bool append(std::string_view bytes) override {
+    const off_t end = ::lseek(ffd, 0, SEEK_END);
+    return end >= 0 && writeall(ffd, bytes, {}, end);
   }
 
  private:
@@ -77,11 +78,6 @@ std::unique_ptr<logfile> openlogfile(const std::wstring& filename, logopenstatus
   // Writers of other processes wait through flock, as share modes do on Windows.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = errno == EWOULDBLOCK ? logopenstatus::busy : logopenstatus::failed;
-    ::close(fd);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }

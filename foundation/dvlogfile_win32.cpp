@@ -1,19 +1,18 @@
 #include <windows.h>
 
+#include <string_view>
+
 #include "foundation/dvlogfile.h"
 
 namespace kestrova {
 namespace {
 
-bool writeall(HANDLE h, const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t count = bytes.size();
-  while (count > 0) {
-    const DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
+bool writeall(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    count -= written;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
   }
   return true;
 }
@@ -37,25 +36,24 @@ class win32logfile : public logfile {
     bytes = s.QuadPart;
     return true;
   }
-  bool readall(std::string& bytes) override {
-    std::int64_t total = 0;
-    if (!size(total) || total > 0x40000000 || !seek(fhandle, 0, FILE_BEGIN)) return false;
-    bytes.resize(static_cast<std::size_t>(total));
+  bool read(char* buffer, std::size_t count) override {
+    if (!seek(fhandle, 0, FILE_BEGIN)) return false;
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < count) {
+      const std::size_t left = count - done;
       DWORD got = 0;
-      if (!ReadFile(fhandle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr))
+      if (!ReadFile(fhandle, buffer + done, left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left), &got, nullptr) ||
+          got == 0)
         return false;
-      if (got == 0) break;
       done += got;
     }
-    bytes.resize(done);
     return true;
   }
-  bool rewrite(const std::string& bytes) override {
-    return seek(fhandle, 0, FILE_BEGIN) && writeall(fhandle, bytes) && SetEndOfFile(fhandle) != 0;
+  bool rewrite(std::string_view head, std::string_view tail) override {
+    return seek(fhandle, 0, FILE_BEGIN) && writeall(fhandle, head) && writeall(fhandle, tail) &&
+           SetEndOfFile(fhandle) != 0;
   }
-  bool append(const std::string& bytes) override { return seek(fhandle, 0, FILE_END) && writeall(fhandle, bytes); }
+  bool append(std::string_view bytes) override { return seek(fhandle, 0, FILE_END) && writeall(fhandle, bytes); }
 
  private:
   HANDLE fhandle;

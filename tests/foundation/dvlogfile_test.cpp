@@ -196,16 +196,17 @@ struct fakefile : logfile {
     bytes = static_cast<std::int64_t>(content->size());
     return true;
   }
-  bool readall(std::string& bytes) override {
-    bytes = *content;
+  bool read(char* buffer, std::size_t count) override {
+    if (count > content->size()) return false;
+    content->copy(buffer, count);
     return true;
   }
-  bool rewrite(const std::string& bytes) override {
+  bool rewrite(std::string_view head, std::string_view tail) override {
     if (failrewrite) return false;
-    *content = bytes;
+    *content = std::string(head) + std::string(tail);
     return true;
   }
-  bool append(const std::string& bytes) override {
+  bool append(std::string_view bytes) override {
     if (failappend) return false;
     *content += bytes;
     return true;

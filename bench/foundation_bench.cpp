@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "foundation/dvlogfile.h"
@@ -160,10 +162,20 @@ BENCHMARK(BM_plainrewrite);
 // Keeps each benchmark's time per iteration for the ratios.
 class ratioreporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> times;
+  std::map<std::string, std::pair<double, double>> times;  // real, cpu
+  std::set<std::string> medians;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      // The median of the repetitions when there are some.
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        medians.insert(name);
+      } else if (run.run_type == Run::RT_Iteration && !medians.count(name) && run.iterations > 0) {
+        times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -171,7 +183,19 @@ class ratioreporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Unless told otherwise: repetitions in random order, so that a busy moment
+  // of a shared machine hits measured code and baseline alike; ratios of medians.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!given) {
+    args.push_back(repetitions.data());
+    args.push_back(interleave.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   ratioreporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const struct {
@@ -182,11 +206,15 @@ int main(int argc, char** argv) {
       {"BM_appendlog", "BM_plainappend", "appendlog, no trimming / open-append-close"},
       {"BM_appendlog_atcap", "BM_plainrewrite", "appendlog at the 102400-byte cap / read and rewrite"},
   };
-  std::printf("\nratios (goal: at most 1.5)\n");
+  // CPU time counts the kernel's work for the file calls too, and unlike real
+  // time it leaves out waiting for a core on a shared machine.
+  std::printf("\nratios (goal: at most 1.5)                               real    cpu\n");
   for (const auto& p : pairs) {
     const auto m = reporter.times.find(p.measured), b = reporter.times.find(p.baseline);
-    if (m == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
-    std::printf("  %-55s %5.2f\n", p.what, m->second / b->second);
+    if (m == reporter.times.end() || b == reporter.times.end() || b->second.first <= 0 || b->second.second <= 0)
+      continue;
+    std::printf("  %-55s %5.2f  %5.2f\n", p.what, m->second.first / b->second.first,
+                m->second.second / b->second.second);
   }
   std::filesystem::remove_all(benchfolder());
   benchmark::Shutdown();

@@ -21,11 +21,6 @@ std::wstring currentstamp() {
   return formatter ? formatter() : platformlogstamp();
 }
 
-bool endswithcrlf(const std::wstring& text) {
-  const std::size_t n = text.size();
-  return n >= 2 && text[n - 2] == L'\r' && text[n - 1] == L'\n';
-}
-
 bool iscrlf(std::string_view b, std::size_t p) { return b[p] == '\r' && b[p + 1] == '\n'; }
 
 // Where the surviving content starts when cut bytes must go: behind the first
@@ -78,15 +73,16 @@ std::wstring cformatstamp(const tlocalmoment& moment, const std::function<std::w
 bool appendlog(const logfileopener& opener, const std::wstring& filename, const std::wstring& text, int maxsize,
                bool timeonownline, bool addtime) {
   try {
-    std::wstring entry;
+    // Built in UTF-8 directly: CR and LF are the same bytes there.
+    std::string bytes;
     if (addtime) {
-      entry = currentstamp();
-      entry += timeonownline ? L"\r\n" : L"  ";
+      bytes = toutf8(currentstamp());
+      bytes += timeonownline ? "\r\n" : "  ";
     }
-    entry += text;
-    if (!endswithcrlf(entry)) entry += L"\r\n";
-    if (timeonownline) entry += L"\r\n";
-    const std::string bytes = toutf8(entry);
+    bytes += toutf8(text);
+    const std::size_t n = bytes.size();
+    if (n < 2 || bytes[n - 2] != '\r' || bytes[n - 1] != '\n') bytes += "\r\n";
+    if (timeonownline) bytes += "\r\n";
     const std::int64_t elen = static_cast<std::int64_t>(bytes.size());
 
     std::unique_ptr<logfile> file = openwithretry(opener, filename);

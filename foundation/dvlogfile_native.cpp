@@ -59,6 +59,13 @@ class nativelogfile : public logfile {
     return now >= old || ::ftruncate(ffd, static_cast<off_t>(now)) == 0;
   }
   bool append(std::string_view bytes) override {
+    // RWF_APPEND writes at the end without a seek first.
+    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+    const ssize_t n = ::pwritev2(ffd, &part, 1, -1, RWF_APPEND);
+    if (n == static_cast<ssize_t>(bytes.size())) return true;
+    if (n < 0 && errno != EOPNOTSUPP && errno != EINVAL && errno != EINTR) return false;
+    // Partly written or not supported: the rest goes behind the current end.
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
     const off_t end = ::lseek(ffd, 0, SEEK_END);
     return end >= 0 && writeall(ffd, bytes, {}, end);
   }

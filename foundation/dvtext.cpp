@@ -9,22 +9,24 @@ constexpr char32_t replacement = 0xFFFD;
 // wchar_t is UTF-16 on Windows and UTF-32 natively.
 constexpr bool widechar16 = sizeof(wchar_t) == 2;
 
-void pututf8(std::string& out, char32_t c) {
+// Writes c at p and returns the position behind it.
+char* pututf8(char* p, char32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    *p++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *p++ = static_cast<char>(0xF0 | (c >> 18));
+    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return p;
 }
 
 void putwide(std::wstring& out, char32_t c) {
@@ -42,26 +44,30 @@ bool issurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 }  // namespace
 
 std::string toutf8(const std::wstring& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // At most 3 bytes per UTF-16 unit (a pair gives 4), 4 per UTF-32 unit.
+  std::string out(text.size() * (widechar16 ? 3 : 4), '\0');
+  char* const start = out.data();
+  char* p = start;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
     char32_t c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *p++ = static_cast<char>(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
       const char32_t low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        pututf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+        p = pututf8(p, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
     // A lone surrogate or a value beyond Unicode has no UTF-8 form.
     if (issurrogate(c) || c > 0x10FFFF) c = replacement;
-    pututf8(out, c);
+    p = pututf8(p, c);
   }
+  out.resize(static_cast<std::size_t>(p - start));
   return out;
 }
 

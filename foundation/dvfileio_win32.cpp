@@ -60,6 +60,8 @@ bool replacefilebytes(const std::wstring& filename, const std::string& bytes) {
     }
     ok = ok && FlushFileBuffers(file.h);
   }
+  // Renamed over the old file in one step. (ReplaceFileW would keep the old
+  // file's access list, but Wine's leaves a stray file behind when it fails.)
   ok = ok && MoveFileExW(temp.c_str(), filename.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileW(temp.c_str());
   return ok;

@@ -293,10 +293,14 @@ bool texttocurrency(const std::wstring& text, tcurrency& value) {
   const std::int64_t shift = parts.exponent + 4;
   const std::int64_t count = static_cast<std::int64_t>(parts.digits.size());
   if (count + shift > 19) return false;
+  // Every digit lies more than one place below the last decimal: less than half a unit.
+  if (count + shift < 0) {
+    value = 0;
+    return true;
+  }
   std::string whole = shift >= 0 ? parts.digits + std::string(static_cast<std::size_t>(shift), '0')
                                  : (count + shift > 0 ? parts.digits.substr(0, static_cast<std::size_t>(count + shift)) : "");
-  std::string rest = shift >= 0 ? "" : count + shift > 0 ? parts.digits.substr(static_cast<std::size_t>(count + shift))
-                                                         : std::string(static_cast<std::size_t>(-(count + shift)), '0') + parts.digits;
+  std::string rest = shift >= 0 ? "" : parts.digits.substr(static_cast<std::size_t>(count + shift));
   std::uint64_t magnitude = 0;
   for (char c : whole) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
   if (!rest.empty()) {

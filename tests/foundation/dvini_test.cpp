@@ -222,6 +222,8 @@ TEST(IniRead, Currency) {
       {L"25E-4", true, 25},
       {L"0.0000000000000000000001", true, 0},
       {L"0e999999", true, 0},
+      {L"1.5E-56888888888888885", true, 0},  // once built a string of a hundred million zeros
+      {L"0.00004999", true, 0},
       {L"922337203685477.5807", true, INT64_MAX},
       {L"-922337203685477.5808", true, INT64_MIN},
       {L"922337203685477.5808", false, 0},

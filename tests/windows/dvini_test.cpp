@@ -6,6 +6,7 @@
 
 #include <clocale>
 
+#include "foundation/dvtext.h"
 #include "windows/support/wintemp.h"
 
 namespace kestrova {
@@ -85,7 +86,7 @@ TEST(WinIni, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(readwholefile(file), "Limit=30\r\n");
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(temp.file(L"*.tmp").c_str(), &found);
-  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left behind";
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << toutf8(found.cFileName);
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
   ini.saveinifile();
   EXPECT_EQ(readwholefile(file), "\xEF\xBB\xBFLimit=45\r\n");

@@ -11,7 +11,27 @@
 namespace kestrova {
 
 const tformatsettings iniformatsettings{
-    L'.', L',', L'/', L':', L',', L"m/d/yyyy", L"mmmm d, yyyy", L"h:mm", L"h:mm:ss", L"am", L"pm", 50,
+    L'.',
+    L',',
+    L'/',
+    L':',
+    L',',
+    L"m/d/yyyy",
+    L"mmmm d, yyyy",
+    L"h:mm",
+    L"h:mm:ss",
+    L"am",
+    L"pm",
+    50,
+    {L"January", L"February", L"March", L"April", L"May", L"June", L"July", L"August", L"September", L"October",
+     L"November", L"December"},
+    {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun", L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"},
+    {L"Sunday", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday"},
+    {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"},
+    L"",
+    0,
+    0,
+    0,
 };
 
 namespace {
@@ -203,7 +223,7 @@ std::vector<std::wstring> splitlines(const std::wstring& text) {
 }  // namespace
 
 int windowyear(int twodigits, int currentyear) {
-  const int first = currentyear - 50;
+  const int first = currentyear - iniformatsettings.twodigityearcenturywindow;
   return first + (((twodigits - first) % 100) + 100) % 100;
 }
 

@@ -30,6 +30,14 @@ struct tformatsettings {
   const wchar_t* timeamstring;
   const wchar_t* timepmstring;
   int twodigityearcenturywindow;
+  const wchar_t* longmonthnames[12];
+  const wchar_t* shortmonthnames[12];
+  const wchar_t* longdaynames[7];  // Sunday first
+  const wchar_t* shortdaynames[7];
+  const wchar_t* currencystring;
+  int currencyformat;
+  int negcurrformat;
+  int currencydecimals;
 };
 extern const tformatsettings iniformatsettings;
 

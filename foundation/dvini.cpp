@@ -100,8 +100,8 @@ bool readnumber(const std::wstring& s, std::size_t& i, int& value, std::size_t* 
   return i > start;
 }
 
-// The parts of a decimal number: significant digits without leading zeros
-// and the power of ten of the last one.
+// The parts of a decimal number: significant digits without leading or
+// trailing zeros and the power of ten of the last one.
 struct decimalparts {
   bool negative = false;
   std::string digits;
@@ -141,6 +141,8 @@ bool scandecimal(const std::wstring& s, decimalparts& out) {
   }
   if (i != s.size()) return false;
   out.exponent = exponent - fractiondigits;
+  // Trailing zeros move into the exponent: "1.50" is 15 times 10^-1.
+  while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back(), ++out.exponent;
   return true;
 }
 

@@ -153,6 +153,7 @@ TEST(IniRead, Floats) {
       {L"1e3", true, 1000},
       {L"1.5E-2", true, 0.015L},
       {L"2E+2", true, 200},
+      {L"0.1000000000000000000000", true, 0.1L},  // trailing zeros do not cost precision
       {L"1,5", false, 0},
       {L"1,000.5", false, 0},
       {L"1.5.2", false, 0},

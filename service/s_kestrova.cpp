@@ -5,21 +5,12 @@
 #include <set>
 #include <thread>
 
+#include "foundation/dvtext.h"
 #include "foundation/dvwpfapi.h"
 #include "foundation/dvxh2.h"
 #include "service/s_kestrova_bind.h"
 
 namespace kestrova {
-namespace {
-
-std::wstring trimmed(const std::wstring& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && text[begin] <= L' ') ++begin;
-  while (end > begin && text[end - 1] <= L' ') --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 void splitcommand(const std::wstring& text, std::wstring& command, std::wstring& parameter) {
   const std::size_t blank = text.find(L' ');
@@ -28,8 +19,8 @@ void splitcommand(const std::wstring& text, std::wstring& command, std::wstring&
     parameter.clear();
     return;
   }
-  command = trimmed(text.substr(0, blank));
-  parameter = trimmed(text.substr(blank + 1));
+  command = trimtext(text.substr(0, blank));
+  parameter = trimtext(text.substr(blank + 1));
 }
 
 void fwstartports(const std::wstring& parameter, std::uint16_t& first, std::uint16_t& second) {

@@ -86,6 +86,8 @@ HMODULE resourcemodule() {
   return module ? module : GetModuleHandleW(nullptr);
 }
 
+void unloadlanguagemodule() { currentmodule().reset(); }
+
 std::wstring resourcestring(unsigned id) {
   std::wstring text = loadstringfrom(resourcemodule(), id);
   if (text.empty() && currentmodule()) text = loadstringfrom(GetModuleHandleW(nullptr), id);

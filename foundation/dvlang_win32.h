@@ -13,6 +13,8 @@ languagesystem& systemlanguage();
 
 // The module texts come from: the loaded language module, or the program.
 HMODULE resourcemodule();
+// Back to the program's own texts (the language module is unloaded).
+void unloadlanguagemodule();
 // A string-table text from the resource module; a text the module lacks comes
 // from the program's built-in English table; empty when neither has it.
 std::wstring resourcestring(unsigned id);

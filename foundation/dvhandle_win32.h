@@ -2,6 +2,7 @@
 // Win32 only: one move-only owner for every handle kind the foundation uses.
 #include <windows.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace kestrova {

@@ -26,6 +26,10 @@ function(kestrova_string_table program lang outvar)
   endforeach()
   set(out ${PROJECT_BINARY_DIR}/strings/${program}.${lang}.rc)
   file(CONFIGURE OUTPUT ${out} CONTENT "${content}")
+  # The resource compiler reports no included files: name them, so that an
+  # edited area rebuilds the table.
+  file(GLOB headers CONFIGURE_DEPENDS ${_kestrova_strings_dir}/common/*.h ${_kestrova_strings_dir}/${program}/*.h)
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files};${headers}")
   set(${outvar} ${out} PARENT_SCOPE)
 endfunction()
 

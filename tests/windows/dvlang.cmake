@@ -9,3 +9,10 @@ add_custom_command(OUTPUT ${_dvlang_fixture}
   VERBATIM)
 add_custom_target(wintest_dvlang_fixture DEPENDS ${_dvlang_fixture})
 add_dependencies(wintest_dvlang wintest_dvlang_fixture)
+
+# A module with a single text, beside the test. Not installed.
+add_library(dvlangpartial SHARED ${CMAKE_CURRENT_SOURCE_DIR}/windows/data/partial.cs.rc)
+set_target_properties(dvlangpartial PROPERTIES PREFIX "" OUTPUT_NAME dvlang-partial SUFFIX ".csy"
+  LINKER_LANGUAGE C RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_options(dvlangpartial PRIVATE -nostdlib -Wl,--entry=0 -s)
+add_dependencies(wintest_dvlang dvlangpartial)

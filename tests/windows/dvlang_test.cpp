@@ -29,8 +29,8 @@ class WindowsLanguage : public ::testing::Test {
   static void removemodules() {
     for (const wchar_t* ext : {L"csy", L"cs", L"enu"}) DeleteFileW(module(ext).c_str());
   }
-  static void placemodule(const wchar_t* extension) {
-    std::wstring fixture = self().substr(0, self().rfind(L'\\') + 1) + L"dvlang-fixture.csy";
+  static void placemodule(const wchar_t* extension, const wchar_t* fixturename = L"dvlang-fixture.csy") {
+    std::wstring fixture = self().substr(0, self().rfind(L'\\') + 1) + fixturename;
     ASSERT_TRUE(CopyFileW(fixture.c_str(), module(extension).c_str(), FALSE));
   }
   static void clearvalues() {
@@ -99,6 +99,15 @@ TEST_F(WindowsLanguage, StartupChoiceAndSwitch) {
   EXPECT_TRUE(switchlanguage(1029));
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(resourcestring(IDS_CAPTION_INFORMATION), L"Informace");
+}
+
+TEST_F(WindowsLanguage, TextsTheModuleLacksComeFromTheProgram) {
+  placemodule(L"csy", L"dvlang-partial.csy");
+  store(registryroot::localmachine, L"csy");
+  followmachinelanguage();
+  EXPECT_EQ(resourcestring(IDS_CAPTION_ERROR), L"Chyba (\u010D\u00E1ste\u010Dn\u00FD modul)");
+  EXPECT_EQ(resourcestring(IDS_CAPTION_CONFIRM), L"Confirm");
+  EXPECT_EQ(resourcestring(60000), L"");  // in neither
 }
 
 TEST_F(WindowsLanguage, LocaleNames) {

@@ -13,30 +13,6 @@ namespace kestrova {
 
 namespace {
 
-// Case folding for account names: ASCII, Latin-1 and Latin Extended-A, the
-// letters of English and Czech names. Other characters compare as they are.
-wchar_t foldletter(wchar_t c) {
-  if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c + 32);
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<wchar_t>(c + 32);
-  if (c >= 0x100 && c <= 0x17F) {
-    // Pairs are upper-even/lower-odd, except 0x139-0x148 and 0x179-0x17E
-    // where they are upper-odd/lower-even; 0x130, 0x131, 0x138, 0x149 and
-    // 0x178 stand alone.
-    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    if (c == 0x178) return 0xFF;
-    bool oddupper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    bool isodd = (c & 1) != 0;
-    if (oddupper == isodd) return static_cast<wchar_t>(c + 1);
-  }
-  return c;
-}
-
-std::wstring foldname(const std::wstring& text) {
-  std::wstring out = text;
-  for (wchar_t& c : out) c = foldletter(c);
-  return out;
-}
-
 // One registry read; any failure keeps the default.
 template <typename Read>
 void guarded(Read read) {
@@ -56,33 +32,34 @@ std::wstring withbackslash(const std::wstring& folder) {
 std::wstring protocolkey() { return build::protocolkey; }
 
 startupmode startupmodeof(const std::wstring& users) {
-  std::wstring plain = trimtext(users);
-  if (plain.empty()) return startupmode::nobody;
-  if (plain == L"*") return startupmode::everyone;
+  if (users.empty()) return startupmode::nobody;
+  if (users == L"*") return startupmode::everyone;
   return startupmode::listed;
 }
 
-bool usersincludes(const std::wstring& users, const std::wstring& account) {
-  std::wstring wanted = foldname(trimtext(account));
-  if (wanted.empty()) return false;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = users.find(L',', start);
-    std::wstring item = trimtext(users.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-    if (!item.empty() && foldname(item) == wanted) return true;
-    if (comma == std::wstring::npos) return false;
-    start = comma + 1;
-  }
+// The codec keeps 8 bits per character, so the names go through it as their
+// UTF-8 bytes: "Šárka" survives, and an ASCII list is stored exactly as the
+// codec alone would store it.
+std::wstring storedusers(const std::wstring& plain) {
+  std::string bytes = toutf8(plain);
+  std::wstring units;
+  for (unsigned char byte : bytes) units.push_back(static_cast<wchar_t>(byte));
+  return scramble(units, protocolkey());
 }
 
-std::wstring storedusers(const std::wstring& plain) { return scramble(plain, protocolkey()); }
-
 std::wstring plainusers(const std::wstring& stored) {
+  std::wstring units;
   try {
-    return unscramble(stored, protocolkey());
+    units = unscramble(stored, protocolkey());
   } catch (const std::exception&) {
     return L"";
   }
+  std::string bytes;
+  for (wchar_t unit : units) bytes.push_back(static_cast<char>(unit & 0xFF));
+  std::wstring text = fromutf8(bytes);
+  // Not UTF-8: a list stored one character per unit, read as such.
+  if (text.find(L'\uFFFD') != std::wstring::npos) return units;
+  return text;
 }
 
 void readmachinesettings(registry& reg, locksettings& settings, bool readusers) {

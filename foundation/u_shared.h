@@ -83,19 +83,19 @@ inline constexpr std::int32_t defaultlimit = 30;
 inline constexpr std::int32_t nolimit = 2147483647;
 }  // namespace inventory
 
-// The start-up setting (`Users`) in its plain form.
+// The start-up setting (`Users`) in its plain form; whether a listed account
+// is the logged-on one is the client's isautorunuser.
 enum class startupmode {
-  everyone,  // "*"
+  everyone,  // exactly "*"
   nobody,    // empty: the client runs only when started by hand
-  listed     // account names separated by ","
+  listed     // any other text: account names separated by ","
 };
 startupmode startupmodeof(const std::wstring& users);
-// True when the list names the account: items trimmed of blanks, compared
-// without regard to letter case (ASCII, Latin-1 and Latin Extended-A letters,
-// so Czech account names match too). Only for the listed form.
-bool usersincludes(const std::wstring& users, const std::wstring& account);
-// The stored (scrambled) form and back. A stored text that cannot be
-// unscrambled reads as the empty text.
+// The stored form and back: the codec with the protocol key over the text's
+// UTF-8 bytes (ASCII lists are the codec's plain form), so that any account
+// name survives. A stored text that cannot be unscrambled reads as the empty
+// text; one whose bytes are not UTF-8 reads one character per byte. Every
+// writer and reader of `Users` goes through these two.
 std::wstring storedusers(const std::wstring& plain);
 std::wstring plainusers(const std::wstring& stored);
 

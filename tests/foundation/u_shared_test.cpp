@@ -151,26 +151,21 @@ TEST(AcceptedUnlock, FailuresAreReportedOnlyForTheKey) {
 
 TEST(UsersSetting, ThreePlainForms) {
   EXPECT_EQ(startupmodeof(L"*"), startupmode::everyone);
-  EXPECT_EQ(startupmodeof(L" * "), startupmode::everyone);
   EXPECT_EQ(startupmodeof(L""), startupmode::nobody);
-  EXPECT_EQ(startupmodeof(L"   "), startupmode::nobody);
   EXPECT_EQ(startupmodeof(L"anna, petr"), startupmode::listed);
+  EXPECT_EQ(startupmodeof(L"*,anna"), startupmode::listed);
 }
 
-TEST(UsersSetting, ListedNamesWithBlanksAndCapitals) {
-  const std::wstring users = L"  ANNA , Petr\u0160  ";
-  const struct {
-    const wchar_t* account;
-    bool listed;
-  } cases[] = {
-      {L"anna", true},     {L"Anna", true},          {L"ANNA", true},  {L"petr\u0161", true},
-      {L"PETR\u0160", true}, {L"petr", false},       {L"ann", false},  {L"anna , petr\u0161", false},
-      {L"", false},        {L"Administrator", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(usersincludes(users, c.account), c.listed) << c.account;
-  EXPECT_FALSE(usersincludes(L"anna,,", L""));
-  EXPECT_TRUE(usersincludes(L"\u00c9va,\u0158ehoř", L"\u00e9VA"));
-  EXPECT_TRUE(usersincludes(L"\u0158eho\u0159", L"\u0159EHO\u0158"));
+// Blanks and capitals reach the client exactly as the setup stored them; the
+// client's isautorunuser then compares without regard to either.
+TEST(UsersSetting, BlanksAndCapitalsSurviveTheStore) {
+  fakeregistry reg;
+  const std::wstring plain = L"  ANNA , Petr\u0160  ";
+  ASSERT_TRUE(writeinstallsettings(reg, L"C:\\Kestrova\\", L"x", plain));
+  locksettings settings;
+  readmachinesettings(reg, settings, true);
+  EXPECT_EQ(settings.Users, plain);
+  EXPECT_EQ(readstoredusers(reg), L"ANNA , Petr\u0160");  // the setup's page shows it trimmed
 }
 
 TEST(UsersSetting, StoredScrambledWithTheProtocolKey) {
@@ -180,6 +175,14 @@ TEST(UsersSetting, StoredScrambledWithTheProtocolKey) {
     EXPECT_EQ(plainusers(stored), plain);
   }
   EXPECT_EQ(plainusers(L"ABC"), L"");  // odd length cannot be unscrambled
+}
+
+TEST(UsersSetting, AnyAccountNameSurvives) {
+  // The codec alone keeps only 8 bits of a character.
+  for (const wchar_t* plain : {L"\u0160\u00e1rka, Ji\u0159\u00ed", L"\u00c9va", L"\u4e2d\u6587, \U0001F600"})
+    EXPECT_EQ(plainusers(storedusers(plain)), plain);
+  // A list stored one character per unit (not UTF-8) still reads.
+  EXPECT_EQ(plainusers(scramble(L"J\u00e1n, Eva", protocolkey())), L"J\u00e1n, Eva");
 }
 
 TEST(SetupInstall, WritesTheValuesAndTheRunEntry) {
@@ -198,7 +201,6 @@ TEST(SetupInstall, WritesTheValuesAndTheRunEntry) {
   locksettings settings;
   readmachinesettings(reg, settings, true);
   EXPECT_EQ(settings.Users, L"anna, petr");
-  EXPECT_TRUE(usersincludes(settings.Users, L"PETR"));
 }
 
 TEST(SetupInstall, TwoInstallsWithOnePassword) {

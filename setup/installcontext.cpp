@@ -2,12 +2,6 @@
 
 namespace kestrova {
 
-const wchar_t* const productkey = L"\\Software\\Brennic\\Kestrova";
-const wchar_t* const runkey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t* const runvaluename = L"Kestrova";
-const wchar_t* const servicename = L"skestrova";
-const wchar_t* const uninstallname = L"Kestrova";
-
 std::wstring drivepart(const std::wstring& path) {
   if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
   if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
@@ -48,8 +42,8 @@ installcontext makecontext(const std::wstring& newversion, const std::wstring& w
 
 bool readinstalled(setupstore& store, const std::function<std::wstring(const std::wstring&)>& fileversion,
                    installcontext& context) {
-  std::wstring install;
-  if (!store.readstring(productkey, L"Install", install) || install.empty()) return false;
+  const std::wstring install = store.installpath();
+  if (install.empty()) return false;
   context.installfolder = withbackslash(pathpart(install));
   context.installedversion = fileversion(install);
   if (context.installedversion.empty()) context.installedversion = L"?.?.?.?";

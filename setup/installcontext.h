@@ -10,11 +10,10 @@ namespace kestrova {
 constexpr std::uint16_t localeenglish = 1033;
 constexpr std::uint16_t localeczech = 1029;
 
-extern const wchar_t* const productkey;     // "\Software\Brennic\Kestrova"
-extern const wchar_t* const runkey;         // "\Software\Microsoft\Windows\CurrentVersion\Run"
-extern const wchar_t* const runvaluename;   // "Kestrova"
-extern const wchar_t* const servicename;    // "skestrova"
-extern const wchar_t* const uninstallname;  // "Kestrova"
+// The service the install registers and the uninstall removes.
+inline constexpr const wchar_t* servicename = L"skestrova";
+// The uninstall entry's key name under "...\CurrentVersion\Uninstall".
+inline constexpr const wchar_t* uninstallname = L"Kestrova";
 
 // Process-wide values that the wizard and the procedures share.
 struct installcontext {

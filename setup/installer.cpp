@@ -2,15 +2,16 @@
 
 #include <exception>
 
-#include "foundation/dvxh2.h"
 #include "foundation/u_shared.h"
 
 namespace kestrova {
 namespace {
 
-const wchar_t* const programfiles[] = {L"kestrova.exe", L"kestrova.enu", L"kestrova.csy", L"kestrovafw.exe"};
+using namespace inventory;
+
+const wchar_t* const programfiles[] = {clientfile, clientenglishfile, clientczechfile, servicefile};
 const std::uint32_t programmasks[] = {accessreadrun, accessread, accessread, accessnone};
-const wchar_t* const setupfiles[] = {L"setup.exe", L"setup.enu", L"setup.csy"};
+const wchar_t* const setupfiles[] = {setupfile, setupenglishfile, setupczechfile};
 const std::uint32_t setupmasks[] = {accessreadrun, accessread, accessread};
 
 class busycursor {
@@ -31,7 +32,7 @@ void diskerror(setupservices& s, const std::wstring& path) {
   s.messages.showerror(formattext(s.messages.text(setuptext::diskerror), {drivepart(path)}));
 }
 
-void registryerror(setupservices& s) { s.messages.showerror(s.messages.text(setuptext::registryerror)); }
+void showregistryerror(setupservices& s) { s.messages.showerror(s.messages.text(setuptext::registryerror)); }
 
 // A program file is never left in place with an access list other than its
 // own: when the list cannot be applied, the copy goes again.
@@ -63,8 +64,8 @@ std::wstring quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 bool installproduct(setupservices& s, const installcontext& c, const std::wstring& publisher,
                     const std::wstring& password, const std::wstring& userstext) {
-  const std::wstring client = c.installfolder + L"kestrova.exe";
-  const std::wstring service = quoted(c.installfolder + L"kestrovafw.exe");
+  const std::wstring client = c.installfolder + clientfile;
+  const std::wstring service = quoted(c.installfolder + servicefile);
   {
     busycursor busy(s.messages);
     s.system.stopservice(servicename, 1500);
@@ -78,38 +79,27 @@ bool installproduct(setupservices& s, const installcontext& c, const std::wstrin
     for (std::size_t i = 0; i < std::size(programfiles); ++i) {
       if (!copyprotected(s, programfiles[i], c.installfolder, programmasks[i])) return false;
     }
-    if (!createprotected(s, c.installfolder + L"kestrova.log", accessread)) return false;
+    if (!createprotected(s, c.installfolder + usagelogfile, accessread)) return false;
   }
 
-  try {
-    if (!s.store.writestrings(productkey, {{L"Install", client},
-                                           {L"Password", s.store.makeverifier(password)},
-                                           {L"Users", scramble(userstext, protocolkey())}})) {
-      registryerror(s);
-      return false;
-    }
-    if (!s.store.writestrings(runkey, {{runvaluename, quoted(client) + L" /autorun"}})) {
-      registryerror(s);
-      return false;
-    }
-  } catch (const std::exception&) {
-    registryerror(s);
+  if (!s.store.writeinstallsettings(c.installfolder, password, userstext)) {
+    showregistryerror(s);
     return false;
   }
 
   for (const std::wstring& folder : {c.startmenufolder, c.desktopfolder}) {
     shortcut link;
     link.target = client;
-    link.file = folder + L"Kestrova.lnk";
+    link.file = folder + shortcutfile;
     link.iconfile = client;
     link.iconindex = 0;
     s.system.createshortcut(link);
   }
 
   try {
-    if (!s.store.writelanguage(s.store.languagename(c.chosenlanguage), client)) registryerror(s);
+    if (!s.store.writelanguage(s.store.languagename(c.chosenlanguage), client)) showregistryerror(s);
   } catch (const std::exception&) {
-    registryerror(s);
+    showregistryerror(s);
   }
 
   s.system.runandwait(service + L" /install /silent");
@@ -121,32 +111,26 @@ bool installproduct(setupservices& s, const installcontext& c, const std::wstrin
   for (std::size_t i = 0; i < std::size(setupfiles); ++i) {
     if (!copyprotected(s, setupfiles[i], c.setupfolder, setupmasks[i])) return true;
   }
-  s.system.writeuninstallentry(uninstallname, client, c.newversion, publisher, quoted(c.setupfolder + L"setup.exe"));
+  s.system.writeuninstallentry(uninstallname, client, c.newversion, publisher, quoted(c.setupfolder + setupfile));
   for (const wchar_t* name : setupfiles) s.system.cancelpendingdelete(c.setupfolder + name);
   s.system.cancelpendingdelete(withoutbackslash(c.setupfolder));
   return true;
 }
 
 bool uninstallproduct(setupservices& s, const installcontext& c) {
-  try {
-    if (!s.store.keyopens(runkey)) {
-      registryerror(s);
-      return false;
-    }
-    if (!s.store.deletevalue(runkey, runvaluename)) return false;
-    if (!s.store.deletekey(productkey)) return false;
-  } catch (const std::exception&) {
-    registryerror(s);
-    return false;
+  switch (s.store.removeinstallsettings()) {
+    case removal::runkeymissing: showregistryerror(s); return false;
+    case removal::failed: return false;
+    case removal::done: break;
   }
 
   busycursor busy(s.messages);
   s.system.stopservice(servicename, 1500);
-  s.system.runandwait(quoted(c.installfolder + L"kestrovafw.exe") + L" /uninstall /silent");
-  s.system.removefile(c.startmenufolder + L"Kestrova.lnk");
-  s.system.removefile(c.desktopfolder + L"Kestrova.lnk");
+  s.system.runandwait(quoted(c.installfolder + servicefile) + L" /uninstall /silent");
+  s.system.removefile(c.startmenufolder + shortcutfile);
+  s.system.removefile(c.desktopfolder + shortcutfile);
   for (const wchar_t* name : programfiles) s.system.removefile(c.installfolder + name);
-  s.system.removefile(c.installfolder + L"kestrova.log");
+  s.system.removefile(c.installfolder + usagelogfile);
   s.system.removefolder(c.installfolder);
   s.system.deleteuninstallentry(uninstallname);
   for (const wchar_t* name : setupfiles) s.system.deleteonreboot(c.setupfolder + name);

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dvregistry.h"
 #include "setup/setupports.h"
 
 // The setup's operations over Windows (Windows build only). None shows
 // anything; failures come back as results.
 namespace kestrova {
-
-enum class registryroot { localmachine, currentuser };
 
 // Well-known trustees the setup grants access to.
 enum class trustee { administrators, everyone };

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "setup/u_messages.h"
@@ -72,32 +71,35 @@ class setupsystem {
   virtual bool deleteuninstallentry(const std::wstring& name) = 0;
 };
 
-// What the setup needs of the settings store under HKLM: the registry values
-// of the product, the Run value and the client's language value, and the
-// password verifier. Key paths are written with one leading backslash.
+// What the setup needs of the settings store under HKLM: the product's
+// values, the Run value and the client's language value.
+enum class removal {
+  done,
+  runkeymissing,  // the Run key does not open: nothing changed
+  failed          // the Run value is missing or a deletion failed
+};
+
 class setupstore {
  public:
   virtual ~setupstore() = default;
-  // Opens the key read-only; false when the key or the value cannot be read.
-  virtual bool readstring(const std::wstring& key, const std::wstring& name, std::wstring& value) = 0;
-  // Opens the key for reading and writing values, creating it when missing,
-  // and writes the values in order. False when the key cannot be opened or a
-  // write fails; the values written before the failure stay.
-  virtual bool writestrings(const std::wstring& key,
-                            const std::vector<std::pair<std::wstring, std::wstring>>& values) = 0;
-  // Opens an existing key for reading and writing values without creating it.
-  virtual bool keyopens(const std::wstring& key) = 0;
-  virtual bool deletevalue(const std::wstring& key, const std::wstring& name) = 0;
-  // Deletes the key with its subkeys.
-  virtual bool deletekey(const std::wstring& key) = 0;
-  // Records the client's language for all users; does nothing for an empty
-  // language and writes only when the stored value differs. False on a
-  // registry error.
+  // The stored `Install` path; empty when the key or the value is missing.
+  virtual std::wstring installpath() = 0;
+  // The stored `Users` setting, unscrambled and trimmed; false when the key
+  // does not open or the value cannot be read.
+  virtual bool storedusers(std::wstring& users) = 0;
+  // `Install`, `Password` (a fresh salted verifier), `Users` (scrambled), then
+  // the Run value; stops at the first failure, the values written before it
+  // stay.
+  virtual bool writeinstallsettings(const std::wstring& installfolder, const std::wstring& password,
+                                    const std::wstring& userstext) = 0;
+  // Deletes the Run value, and only when that worked the product key.
+  virtual removal removeinstallsettings() = 0;
+  // Records the client's language for all users; nothing for an empty
+  // language, a write only when the stored value differs. False on a registry
+  // error.
   virtual bool writelanguage(const std::wstring& language, const std::wstring& programpath) = 0;
   // The lower-case abbreviated language name of a locale; empty on failure.
   virtual std::wstring languagename(std::uint16_t locale) = 0;
-  // A new salted verifier of the password.
-  virtual std::wstring makeverifier(const std::wstring& password) = 0;
 };
 
 // The setup's message boxes, its texts and the busy cursor.

@@ -3,8 +3,6 @@
 #include <exception>
 #include <vector>
 
-#include "foundation/dvxh2.h"
-#include "foundation/u_shared.h"
 
 namespace kestrova {
 namespace {
@@ -126,12 +124,7 @@ void tsetupwizard::showpasswordpage() {
   controls.nextenabled = false;
   controls.finishenabled = true;
   std::wstring stored;
-  if (fstore.readstring(productkey, L"Users", stored)) {
-    try {
-      fcontext.rememberedusers = trimmed(unscramble(stored, protocolkey()));
-    } catch (const std::exception&) {
-    }
-  }
+  if (fstore.storedusers(stored)) fcontext.rememberedusers = stored;
   if (fcontext.rememberedusers.empty()) {
     controls.startup = startupchoice::manual;
   } else if (fcontext.rememberedusers == L"*") {

@@ -3,7 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "foundation/dvxh2.h"
+#include "foundation/dvregistryfake.h"
+#include "foundation/u_common.h"
 #include "foundation/u_shared.h"
 #include "setup/support/fakes.h"
 
@@ -12,12 +13,14 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::fakestore;
+using testing::machine;
 using testing::fakesystem;
 using testing::fakeview;
 
-const std::wstring product = L"\\Software\\Brennic\\Kestrova";
-const std::wstring run = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring product = inventory::productkey;
+const std::wstring run = inventory::runkey;
+const std::wstring language = inventory::languagekey;
+constexpr registryroot hklm = registryroot::localmachine;
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -35,9 +38,9 @@ class InstallTest : public ::testing::Test {
 
   installcontext context;
   fakesystem system;
-  fakestore store;
+  machine m;
   fakeview view;
-  setupservices services{system, store, view};
+  setupservices services{system, m.store, view};
 };
 
 TEST_F(InstallTest, FreshInstallPutsEverythingInPlace) {
@@ -60,12 +63,12 @@ TEST_F(InstallTest, FreshInstallPutsEverythingInPlace) {
   EXPECT_EQ(system.files[L"C:\\Windows\\Kestrova\\setup.enu"].everyone, 0x80000000);
   EXPECT_EQ(system.files[L"C:\\Windows\\Kestrova\\setup.csy"].everyone, 0x80000000);
 
-  EXPECT_EQ(store.value(product, L"Install"), L"C:\\Kestrova\\kestrova.exe");
-  EXPECT_EQ(store.value(product, L"Password"), L"verifier1(  pass word )");
-  EXPECT_EQ(store.value(product, L"Users"), scramble(L"*", protocolkey()));
-  EXPECT_EQ(unscramble(store.value(product, L"Users"), protocolkey()), L"*");
-  EXPECT_EQ(store.value(run, L"Kestrova"), L"\"C:\\Kestrova\\kestrova.exe\" /autorun");
-  EXPECT_EQ(store.value(L"language", L"C:\\Kestrova\\kestrova.exe"), L"csy");
+  EXPECT_EQ(m.value(product, L"Install"), L"C:\\Kestrova\\kestrova.exe");
+  EXPECT_TRUE(verifypassword(L"  pass word ", m.value(product, L"Password")));
+  EXPECT_FALSE(verifypassword(L"pass word", m.value(product, L"Password")));
+  EXPECT_EQ(plainusers(m.value(product, L"Users")), L"*");
+  EXPECT_EQ(m.value(run, L"Kestrova"), L"\"C:\\Kestrova\\kestrova.exe\" /autorun");
+  EXPECT_EQ(m.value(language, L"C:\\Kestrova\\kestrova.exe"), L"csy");
 
   for (const std::wstring lnk : {L"C:\\ProgramData\\Start Menu\\Kestrova.lnk", L"C:\\Users\\Public\\Desktop\\Kestrova.lnk"}) {
     ASSERT_TRUE(system.shortcuts.count(lnk)) << lnk;
@@ -106,21 +109,23 @@ TEST_F(InstallTest, StepsRunInOrder) {
                                  L"cancelpendingdelete C:\\Windows\\Kestrova\\setup.enu",
                                  L"cancelpendingdelete C:\\Windows\\Kestrova\\setup.csy",
                                  L"cancelpendingdelete C:\\Windows\\Kestrova"));
-  EXPECT_THAT(store.calls, ElementsAre(L"writestrings " + product, L"writestrings " + run,
-                                       L"writelanguage csy C:\\Kestrova\\kestrova.exe"));
 }
 
 TEST_F(InstallTest, UpdateKeepsUsageLogAndOtherFiles) {
   ASSERT_TRUE(install(L"one"));
   system.files[L"C:\\Kestrova\\kestrova.log"].content = L"16.12.2026 10:00:00;anna;60\r\n";
   system.files[L"C:\\Kestrova\\kestrova.ini"].content = L"Shutdown=disable\r\n";
-  store.keys[product][L"Other"] = L"kept";
+  m.reg.putstring(hklm, product, L"Other", L"kept");
+  m.reg.putinteger(registryroot::currentuser, product, L"Limit", 90);
+  const std::wstring first = m.value(product, L"Password");
   ASSERT_TRUE(install(L"two"));
   EXPECT_EQ(system.files[L"C:\\Kestrova\\kestrova.log"].content, L"16.12.2026 10:00:00;anna;60\r\n");
   EXPECT_EQ(system.files[L"C:\\Kestrova\\kestrova.log"].everyone, 0x80000000);
   EXPECT_EQ(system.files[L"C:\\Kestrova\\kestrova.ini"].content, L"Shutdown=disable\r\n");
-  EXPECT_EQ(store.value(product, L"Password"), L"verifier2(two)");
-  EXPECT_EQ(store.value(product, L"Other"), L"kept");
+  EXPECT_NE(m.value(product, L"Password"), first);
+  EXPECT_TRUE(verifypassword(L"two", m.value(product, L"Password")));
+  EXPECT_EQ(m.value(product, L"Other"), L"kept");
+  EXPECT_EQ(m.reg.get(registryroot::currentuser, product, L"Limit")->number, 90);
   // The second run found the old service program and removed its service first.
   EXPECT_EQ(std::count(system.calls.begin(), system.calls.end(),
                        L"runandwait \"C:\\Kestrova\\kestrovafw.exe\" /uninstall /silent"),
@@ -130,9 +135,8 @@ TEST_F(InstallTest, UpdateKeepsUsageLogAndOtherFiles) {
 
 TEST_F(InstallTest, RunManuallyStoresEmptyUsersButKeepsRunValue) {
   ASSERT_TRUE(install(L"pw", L""));
-  EXPECT_TRUE(store.hasvalue(product, L"Users"));
-  EXPECT_EQ(store.value(product, L"Users"), L"");
-  EXPECT_EQ(store.value(run, L"Kestrova"), L"\"C:\\Kestrova\\kestrova.exe\" /autorun");
+  EXPECT_EQ(m.value(product, L"Users"), L"");
+  EXPECT_EQ(m.value(run, L"Kestrova"), L"\"C:\\Kestrova\\kestrova.exe\" /autorun");
 }
 
 TEST_F(InstallTest, MissingCzechModuleStopsTheCopiesWithDiskMessage) {
@@ -140,7 +144,7 @@ TEST_F(InstallTest, MissingCzechModuleStopsTheCopiesWithDiskMessage) {
   EXPECT_FALSE(install());
   EXPECT_THAT(view.errors, ElementsAre(L"Error writing to disk C:"));
   EXPECT_THAT(system.filesin(L"C:\\Kestrova\\"), ElementsAre(L"kestrova.enu", L"kestrova.exe"));
-  EXPECT_THAT(store.keys, IsEmpty());
+  EXPECT_FALSE(m.reg.keyexists(hklm, product));
   EXPECT_THAT(system.shortcuts, IsEmpty());
   EXPECT_THAT(view.busy, ElementsAre(true, false));
 }
@@ -161,7 +165,7 @@ TEST_F(InstallTest, ProgramWhoseAccessCannotBeSetIsRemovedAgain) {
   EXPECT_FALSE(install());
   EXPECT_THAT(view.errors, ElementsAre(L"Error writing to disk C:"));
   EXPECT_FALSE(system.files.count(L"C:\\Kestrova\\kestrovafw.exe"));
-  EXPECT_THAT(store.keys, IsEmpty());
+  EXPECT_FALSE(m.reg.keyexists(hklm, product));
 }
 
 TEST_F(InstallTest, UnprotectableInstallFolderGetsNoFiles) {
@@ -176,40 +180,35 @@ TEST_F(InstallTest, UsageLogThatCannotBeProtectedFailsTheInstall) {
   system.failprotect.insert(L"C:\\Kestrova\\kestrova.log");
   EXPECT_FALSE(install());
   EXPECT_THAT(view.errors, ElementsAre(L"Error writing to disk C:"));
-  EXPECT_THAT(store.keys, IsEmpty());
+  EXPECT_FALSE(m.reg.keyexists(hklm, product));
 }
 
-struct registryfailure {
-  const char* name;
-  std::wstring failopen, failwrite;
-  std::vector<std::wstring> productvalues;  // left behind
-  bool runvalue;
-};
-
 TEST_F(InstallTest, RegistryFailuresStopTheInstallWithTheRegistryMessage) {
+  struct registryfailure {
+    const char* name;
+    std::wstring denyopen, denywrites;
+    std::size_t productvalues;  // left behind
+  };
   const registryfailure cases[] = {
-      {"product key", product, L"", {}, false},
-      {"password write", L"", L"Password", {L"Install"}, false},
-      {"run key", run, L"", {L"Install", L"Password", L"Users"}, false},
-      {"run value", L"", L"Kestrova", {L"Install", L"Password", L"Users"}, false},
+      {"product key cannot be opened", product, L"", 0},
+      {"product values cannot be written", L"", product, 0},
+      {"run key cannot be opened", run, L"", 3},
+      {"run value cannot be written", L"", run, 3},
   };
   for (const registryfailure& c : cases) {
     SCOPED_TRACE(c.name);
     fakesystem sys;
     sys.shipall();
     sys.folders[L"C:\\ProgramData\\Start Menu\\"] = -1;
-    fakestore st;
+    machine mm;
     fakeview vw;
-    setupservices sv{sys, st, vw};
-    if (!c.failopen.empty()) st.failopen.insert(c.failopen);
-    if (!c.failwrite.empty()) st.failwrite.insert(c.failwrite);
+    setupservices sv{sys, mm.store, vw};
+    if (!c.denyopen.empty()) mm.reg.denyopen(hklm, c.denyopen);
+    if (!c.denywrites.empty()) mm.reg.denywrites(hklm, c.denywrites);
     EXPECT_FALSE(installproduct(sv, context, L"", L"pw", L"*"));
     EXPECT_THAT(vw.errors, ElementsAre(L"Error writing to system registry"));
-    std::vector<std::wstring> names;
-    for (const auto& [name, value] : st.keys[product]) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, c.productvalues);
-    EXPECT_FALSE(st.hasvalue(run, L"Kestrova"));
+    EXPECT_EQ(mm.reg.valuecount(hklm, product), c.productvalues);
+    EXPECT_FALSE(mm.has(run, L"Kestrova"));
     EXPECT_THAT(sys.shortcuts, IsEmpty());
     EXPECT_FALSE(sys.services.count(L"skestrova"));
     EXPECT_EQ(sys.filesin(L"C:\\Kestrova\\").size(), 5u);
@@ -217,7 +216,7 @@ TEST_F(InstallTest, RegistryFailuresStopTheInstallWithTheRegistryMessage) {
 }
 
 TEST_F(InstallTest, LanguageWriteFailureIsReportedAndTheInstallGoesOn) {
-  store.faillanguage = true;
+  m.reg.denyopen(hklm, language);
   EXPECT_TRUE(install());
   EXPECT_THAT(view.errors, ElementsAre(L"Error writing to system registry"));
   EXPECT_TRUE(system.services.count(L"skestrova"));
@@ -227,8 +226,8 @@ TEST_F(InstallTest, LanguageWriteFailureIsReportedAndTheInstallGoesOn) {
 TEST_F(InstallTest, ShellLinkFailureReachesTheCallerAndSkipsTheRest) {
   system.throwshortcut = true;
   EXPECT_THROW(install(), shelllinkerror);
-  EXPECT_TRUE(store.hasvalue(run, L"Kestrova"));
-  EXPECT_FALSE(store.keys.count(L"language"));
+  EXPECT_TRUE(m.has(run, L"Kestrova"));
+  EXPECT_FALSE(m.reg.keyexists(hklm, language));
   EXPECT_FALSE(system.services.count(L"skestrova"));
   EXPECT_FALSE(system.folders.count(L"C:\\Windows\\Kestrova\\"));
   EXPECT_THAT(system.uninstallentries, IsEmpty());
@@ -236,11 +235,14 @@ TEST_F(InstallTest, ShellLinkFailureReachesTheCallerAndSkipsTheRest) {
 
 TEST_F(InstallTest, UninstallRemovesWhatTheInstallBroughtAndSchedulesTheSetupCopies) {
   ASSERT_TRUE(install());
+  m.reg.putinteger(registryroot::currentuser, product, L"Limit", 45);
   system.pending = {L"\\??\\C:\\Temp\\a.tmp", L"C:\\Temp\\b.tmp"};
   ASSERT_TRUE(uninstall());
   EXPECT_THAT(view.errors, IsEmpty());
-  EXPECT_FALSE(store.hasvalue(run, L"Kestrova"));
-  EXPECT_FALSE(store.keys.count(product));
+  EXPECT_FALSE(m.has(run, L"Kestrova"));
+  EXPECT_FALSE(m.reg.keyexists(hklm, product));
+  EXPECT_TRUE(m.reg.keyexists(hklm, inventory::vendorkey));
+  EXPECT_EQ(m.reg.get(registryroot::currentuser, product, L"Limit")->number, 45);
   EXPECT_FALSE(system.services.count(L"skestrova"));
   EXPECT_THAT(system.shortcuts, IsEmpty());
   EXPECT_THAT(system.filesin(L"C:\\Kestrova\\"), IsEmpty());
@@ -252,7 +254,7 @@ TEST_F(InstallTest, UninstallRemovesWhatTheInstallBroughtAndSchedulesTheSetupCop
                           L"\\??\\C:\\Windows\\Kestrova", L""));
   EXPECT_THAT(view.busy, ElementsAre(true, false, true, false));
   // The client's language value stays.
-  EXPECT_EQ(store.value(L"language", L"C:\\Kestrova\\kestrova.exe"), L"csy");
+  EXPECT_EQ(m.value(language, L"C:\\Kestrova\\kestrova.exe"), L"csy");
 }
 
 TEST_F(InstallTest, ReinstallBeforeRestartCancelsTheScheduledDeletions) {
@@ -276,12 +278,12 @@ TEST_F(InstallTest, UninstallKeepsFilesTheInstallDidNotBring) {
 TEST_F(InstallTest, UninstallRegistryStageDecidesEverything) {
   struct uninstallcase {
     const char* name;
-    bool runkeymissing, runvaluegone, productfails;
+    bool runkeydenied, runvaluegone, productfails;
     std::vector<std::wstring> errors;
     bool runvaluestays;
   };
   const uninstallcase cases[] = {
-      {"run key missing", true, false, false, {L"Error writing to system registry"}, false},
+      {"run key cannot be opened", true, false, false, {L"Error writing to system registry"}, true},
       {"run value already gone", false, true, false, {}, false},
       {"product key cannot be deleted", false, false, true, {}, false},
   };
@@ -289,17 +291,19 @@ TEST_F(InstallTest, UninstallRegistryStageDecidesEverything) {
     SCOPED_TRACE(c.name);
     fakesystem sys;
     sys.shipall();
-    fakestore st;
+    machine mm;
     fakeview vw;
-    setupservices sv{sys, st, vw};
+    setupservices sv{sys, mm.store, vw};
     ASSERT_TRUE(installproduct(sv, context, L"", L"pw", L"*"));
-    if (c.runkeymissing) st.keys.erase(run);
-    if (c.runvaluegone) st.keys[run].erase(L"Kestrova");
-    if (c.productfails) st.failwrite.insert(product);
+    if (c.runkeydenied) mm.reg.denyopen(hklm, run);
+    if (c.runvaluegone) mm.reg.openwrite(hklm, run)->deletevalue(L"Kestrova");
+    if (c.productfails) mm.reg.denywrites(hklm, product);
     sys.calls.clear();
     EXPECT_FALSE(uninstallproduct(sv, context));
     EXPECT_EQ(vw.errors, c.errors);
-    EXPECT_TRUE(st.keys.count(product));
+    EXPECT_TRUE(mm.reg.keyexists(hklm, product));
+    EXPECT_EQ(mm.value(product, L"Install"), L"C:\\Kestrova\\kestrova.exe");
+    if (!c.runkeydenied) EXPECT_EQ(mm.has(run, L"Kestrova"), c.runvaluestays);
     EXPECT_EQ(sys.filesin(L"C:\\Kestrova\\").size(), 5u);
     EXPECT_TRUE(sys.services.count(L"skestrova"));
     EXPECT_THAT(sys.calls, IsEmpty());

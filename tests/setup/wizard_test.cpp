@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "foundation/dvxh2.h"
 #include "foundation/u_shared.h"
 #include "setup/support/fakes.h"
 
@@ -13,11 +12,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::fakeplatform;
-using testing::fakestore;
+using testing::machine;
 using testing::fakesystem;
 using testing::fakeview;
 
-const std::wstring product = L"\\Software\\Brennic\\Kestrova";
+const std::wstring product = inventory::productkey;
+constexpr registryroot hklm = registryroot::localmachine;
 
 class WizardTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class WizardTest : public ::testing::Test {
     wizard.FormShow();
   }
   void installed(const std::wstring& path, const std::wstring& version) {
-    store.keys[product][L"Install"] = path;
+    m.reg.putstring(hklm, product, L"Install", path);
     if (!version.empty()) platform.versions[path] = version;
   }
   void tolicense() {
@@ -54,8 +54,8 @@ class WizardTest : public ::testing::Test {
   fakeview view;
   fakeplatform platform;
   fakesystem system;
-  fakestore store;
-  tsetupwizard wizard{context, view, platform, system, store};
+  machine m;
+  tsetupwizard wizard{context, view, platform, system, m.store};
 };
 
 TEST_F(WizardTest, OpensOnTheLanguagePageWithTheVersionInTheCaption) {
@@ -147,12 +147,12 @@ TEST_F(WizardTest, SelectionPageStates) {
     fakeview vw;
     fakeplatform pf;
     fakesystem sys;
-    fakestore st;
+    machine mm;
     if (!c.installpath.empty()) {
-      st.keys[product][L"Install"] = c.installpath;
+      mm.reg.putstring(hklm, product, L"Install", c.installpath);
       if (!c.installedversion.empty()) pf.versions[c.installpath] = c.installedversion;
     }
-    tsetupwizard wz{ctx, vw, pf, sys, st};
+    tsetupwizard wz{ctx, vw, pf, sys, mm.store};
     wz.FormCreate();
     wz.FormShow();
     wz.bnextClick();
@@ -245,9 +245,9 @@ TEST_F(WizardTest, PasswordPageTakesTheStartupFromTheStoredSetting) {
     fakeview vw;
     fakeplatform pf;
     fakesystem sys;
-    fakestore st;
-    if (c.stored) st.keys[product][L"Users"] = scramble(c.plain, protocolkey());
-    tsetupwizard wz{ctx, vw, pf, sys, st};
+    machine mm;
+    if (c.stored) mm.reg.putstring(hklm, product, L"Users", storedusers(c.plain));
+    tsetupwizard wz{ctx, vw, pf, sys, mm.store};
     wz.FormCreate();
     wz.FormShow();
     wz.bnextClick();
@@ -389,8 +389,8 @@ TEST_F(WizardTest, CompletedInstallOffersTheRestart) {
     fakeview vw;
     fakeplatform pf;
     fakesystem sys;
-    fakestore st;
-    tsetupwizard wz{ctx, vw, pf, sys, st};
+    machine mm;
+    tsetupwizard wz{ctx, vw, pf, sys, mm.store};
     wz.FormCreate();
     wz.FormShow();
     wz.bnextClick();
@@ -434,10 +434,10 @@ TEST_F(WizardTest, UninstallFromTheSelectionPage) {
     fakeview vw;
     fakeplatform pf;
     fakesystem sys;
-    fakestore st;
-    st.keys[product][L"Install"] = L"C:\\Kestrova\\kestrova.exe";
+    machine mm;
+    mm.reg.putstring(hklm, product, L"Install", L"C:\\Kestrova\\kestrova.exe");
     pf.uninstallresult = result;
-    tsetupwizard wz{ctx, vw, pf, sys, st};
+    tsetupwizard wz{ctx, vw, pf, sys, mm.store};
     wz.FormCreate();
     wz.FormShow();
     wz.bnextClick();

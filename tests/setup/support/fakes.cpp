@@ -137,68 +137,6 @@ void fakesystem::shipall() {
     sources[name] = std::wstring(L"new ") + name;
 }
 
-bool fakestore::readstring(const std::wstring& key, const std::wstring& name, std::wstring& value) {
-  auto k = keys.find(key);
-  if (k == keys.end() || failopen.count(key)) return false;
-  auto v = k->second.find(name);
-  if (v == k->second.end()) return false;
-  value = v->second;
-  return true;
-}
-
-bool fakestore::writestrings(const std::wstring& key,
-                             const std::vector<std::pair<std::wstring, std::wstring>>& values) {
-  calls.push_back(L"writestrings " + key);
-  if (failopen.count(key)) return false;
-  auto& k = keys[key];
-  for (const auto& [name, value] : values) {
-    if (failwrite.count(name)) return false;
-    k[name] = value;
-  }
-  return true;
-}
-
-bool fakestore::keyopens(const std::wstring& key) { return keys.count(key) && !failopen.count(key); }
-
-bool fakestore::deletevalue(const std::wstring& key, const std::wstring& name) {
-  calls.push_back(L"deletevalue " + key + L" " + name);
-  auto k = keys.find(key);
-  return k != keys.end() && k->second.erase(name) > 0;
-}
-
-bool fakestore::deletekey(const std::wstring& key) {
-  calls.push_back(L"deletekey " + key);
-  if (failwrite.count(key)) return false;
-  return keys.erase(key) > 0;
-}
-
-bool fakestore::writelanguage(const std::wstring& language, const std::wstring& programpath) {
-  calls.push_back(L"writelanguage " + language + L" " + programpath);
-  if (faillanguage) return false;
-  if (!language.empty()) keys[L"language"][programpath] = language;
-  return true;
-}
-
-std::wstring fakestore::languagename(std::uint16_t locale) {
-  return locale == 1029 ? L"csy" : locale == 1033 ? L"enu" : L"";
-}
-
-std::wstring fakestore::makeverifier(const std::wstring& password) {
-  return L"verifier" + std::to_wstring(++verifiers) + L"(" + password + L")";
-}
-
-std::wstring fakestore::value(const std::wstring& key, const std::wstring& name) const {
-  auto k = keys.find(key);
-  if (k == keys.end()) return {};
-  auto v = k->second.find(name);
-  return v == k->second.end() ? std::wstring() : v->second;
-}
-
-bool fakestore::hasvalue(const std::wstring& key, const std::wstring& name) const {
-  auto k = keys.find(key);
-  return k != keys.end() && k->second.count(name) > 0;
-}
-
 std::wstring fakeview::text(setuptext id) { return englishtext(id); }
 void fakeview::showerror(const std::wstring& t) { errors.push_back(t); }
 void fakeview::showinfo(const std::wstring& t) { infos.push_back(t); }

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dvlang.h"
+#include "foundation/dvregistryfake.h"
+#include "foundation/u_shared.h"
+#include "setup/registrystore.h"
 #include "setup/setupports.h"
 #include "setup/wizard.h"
 
@@ -57,28 +61,32 @@ class fakesystem : public setupsystem {
   void shipall();
 };
 
-// HKLM as a map of keys to values; keys compare exactly.
-class fakestore : public setupstore {
+// The locale names Windows gives for the wizard's two languages.
+class fakelanguage : public languagesystem {
  public:
-  std::map<std::wstring, std::map<std::wstring, std::wstring>> keys;
-  std::set<std::wstring> failopen;    // keys that cannot be opened
-  std::set<std::wstring> failwrite;   // value names whose write fails
-  bool faillanguage = false;
-  int verifiers = 0;
-  std::vector<std::wstring> calls;
+  std::wstring programpath() override { return L"C:\\Setup\\setup.exe"; }
+  bool loadmodule(const std::wstring&) override { return false; }
+  std::wstring localeabbreviation(std::uint32_t locale) override {
+    return locale == 1029 ? L"CSY" : locale == 1033 ? L"ENU" : L"";
+  }
+  std::uint32_t userinterfacelanguage() override { return 1033; }
+  std::uint32_t systeminterfacelanguage() override { return 1033; }
+};
 
-  bool readstring(const std::wstring& key, const std::wstring& name, std::wstring& value) override;
-  bool writestrings(const std::wstring& key,
-                    const std::vector<std::pair<std::wstring, std::wstring>>& values) override;
-  bool keyopens(const std::wstring& key) override;
-  bool deletevalue(const std::wstring& key, const std::wstring& name) override;
-  bool deletekey(const std::wstring& key) override;
-  bool writelanguage(const std::wstring& language, const std::wstring& programpath) override;
-  std::wstring languagename(std::uint16_t locale) override;
-  std::wstring makeverifier(const std::wstring& password) override;
-
-  std::wstring value(const std::wstring& key, const std::wstring& name) const;
-  bool hasvalue(const std::wstring& key, const std::wstring& name) const;
+// A machine's registry after Windows set-up (the Run key is there) and the
+// setup's store over it.
+struct machine {
+  machine() { reg.createkey(registryroot::localmachine, inventory::runkey); }
+  std::wstring value(const std::wstring& key, const std::wstring& name) const {
+    auto v = reg.get(registryroot::localmachine, key, name);
+    return v ? v->text : L"<missing>";
+  }
+  bool has(const std::wstring& key, const std::wstring& name) const {
+    return reg.get(registryroot::localmachine, key, name).has_value();
+  }
+  fakeregistry reg;
+  fakelanguage lang;
+  registrystore store{reg, lang};
 };
 
 // Records the message boxes; askconfirm answers from `answers` (Yes when empty).

@@ -33,15 +33,15 @@ runresult runandwait(const std::wstring& commandline);
 // cannot be had.
 bool createshortcut(const shortcut& link);
 
-// The self-relative security descriptor holding an object's whole access
-// list, protected from inheritance: one allowed entry per trustee with a
-// non-zero mask, inherited by subfolders when made for a folder. Empty when
+// The self-relative security descriptor holding an object's owner
+// (Administrators) and its whole access list, protected from inheritance: one
+// allowed entry per trustee with a non-zero mask, inherited by subfolders when
+// made for a folder. Empty when
 // it cannot be made or would hold no entry (an empty list is never a null one).
 std::vector<std::uint8_t> makedescriptor(const std::vector<accessentry>& entries, bool folder);
 
-// Gives a file or folder its whole access list in one step, protected from
-// inheritance: one allowed entry per trustee with a non-zero mask, inherited
-// by subfolders when the path is a folder. A failure leaves the old list.
+// Gives a file or folder that descriptor's owner and list in one step. A
+// failure leaves the old ones.
 bool setaccesslist(const std::wstring& path, const std::vector<accessentry>& entries);
 // Starts an object's list afresh: Administrators full control only, never a
 // null list.

@@ -348,7 +348,12 @@ void* allocatesid(trustee who) {
 std::vector<std::uint8_t> makedescriptor(const std::vector<accessentry>& entries, bool folder) {
   builtacl acl;
   protecteddescriptor descriptor;
-  if (!buildacl(entries, folder, acl) || !descriptor.make(acl.acl)) return {};
+  sidholder owner;
+  owner.p = allocatesid(trustee::administrators);
+  if (!owner.p || !buildacl(entries, folder, acl) || !descriptor.make(acl.acl)) return {};
+  // An ordinary user who made the object before would keep the right to
+  // change its list as its owner.
+  if (!SetSecurityDescriptorOwner(&descriptor.sd, owner.p, FALSE)) return {};
   DWORD size = 0;
   MakeSelfRelativeSD(&descriptor.sd, nullptr, &size);
   if (size == 0) return {};
@@ -364,10 +369,13 @@ bool setaccesslist(const std::wstring& path, const std::vector<accessentry>& ent
   if (descriptor.empty()) return false;
   BOOL present = FALSE, defaulted = FALSE;
   PACL acl = nullptr;
+  PSID owner = nullptr;
   if (!GetSecurityDescriptorDacl(descriptor.data(), &present, &acl, &defaulted) || !present || !acl) return false;
+  if (!GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) || !owner) return false;
   return SetNamedSecurityInfoW(const_cast<LPWSTR>(path.c_str()), SE_FILE_OBJECT,
-                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
-                               nullptr) == ERROR_SUCCESS;
+                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                   PROTECTED_DACL_SECURITY_INFORMATION,
+                               owner, nullptr, acl, nullptr) == ERROR_SUCCESS;
 }
 
 bool resetaccess(const std::wstring& path) { return setaccesslist(path, {{trustee::administrators, accessfull}}); }

@@ -25,6 +25,7 @@ struct aceinfo {
 
 struct aclinfo {
   bool read = false;
+  std::wstring owner;
   bool nulldacl = true;
   bool isprotected = false;
   std::vector<aceinfo> aces;
@@ -41,6 +42,13 @@ aclinfo describe(PSECURITY_DESCRIPTOR sd) {
   DWORD revision = 0;
   GetSecurityDescriptorControl(sd, &control, &revision);
   info.isprotected = (control & SE_DACL_PROTECTED) != 0;
+  PSID owner = nullptr;
+  BOOL ownerdefaulted = FALSE;
+  wchar_t* ownertext = nullptr;
+  if (GetSecurityDescriptorOwner(sd, &owner, &ownerdefaulted) && owner && ConvertSidToStringSidW(owner, &ownertext)) {
+    info.owner = ownertext;
+    LocalFree(ownertext);
+  }
   for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
     ACE_HEADER* header = nullptr;
     if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) continue;
@@ -61,8 +69,8 @@ aclinfo describe(PSECURITY_DESCRIPTOR sd) {
 
 aclinfo readacl(const std::wstring& path) {
   PSECURITY_DESCRIPTOR sd = nullptr;
-  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                            nullptr, &sd) != ERROR_SUCCESS)
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
     return {};
   aclinfo info = describe(sd);
   LocalFree(sd);
@@ -125,6 +133,7 @@ TEST(AccessDescriptor, HoldsExactlyTheWholeProtectedList) {
     ASSERT_FALSE(bytes.empty());
     aclinfo a = describe(bytes.data());
     ASSERT_TRUE(a.read);
+    EXPECT_EQ(a.owner, administrators);
     EXPECT_FALSE(a.nulldacl);
     EXPECT_TRUE(a.isprotected);
     EXPECT_FALSE(userscanwrite(a));
@@ -227,6 +236,7 @@ TEST_F(AccessTest, ProgramFolderAndFilesGetTheirWholeListInOneStep) {
 
   aclinfo f = readacl(folder);
   ASSERT_TRUE(f.read);
+  EXPECT_EQ(f.owner, administrators);
   EXPECT_FALSE(f.nulldacl);
   EXPECT_TRUE(f.isprotected);
   ASSERT_EQ(f.aces.size(), 1u);

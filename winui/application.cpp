@@ -104,9 +104,11 @@ void application::processmessages() noexcept {
 
 int application::run() noexcept {
   initialize();
+  fterminated = false;
   MSG msg;
   int code = 0;
-  while (!fterminated) {
+  // Only WM_QUIT ends the loop: terminate() posts it, so nothing is left behind.
+  for (;;) {
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
       code = got == 0 ? static_cast<int>(msg.wParam) : 1;

@@ -377,8 +377,7 @@ bool form::create() noexcept {
   }
   if (fargs.bordericons && fargs.border != borderstyle::none) style |= WS_SYSMENU;
   if (fargs.stayontop) exstyle |= WS_EX_TOPMOST;
-  bool ismain = app.mainform() == this || (!app.mainform() && app.forms().front() == this);
-  if (!app.mainform()) app.setmainform(this);
+  bool ismain = app.mainform() == this;
   HWND owner = nullptr;
   if (!(ismain && app.mainformontaskbar())) owner = app.handle();
   if (ismain && app.mainformontaskbar()) exstyle |= WS_EX_APPWINDOW;
@@ -392,7 +391,6 @@ bool form::create() noexcept {
   AdjustWindowRectEx(&r, style, FALSE, exstyle);
   SetWindowPos(fhandle, nullptr, scale(fargs.left, d), scale(fargs.top, d), r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  if (ontexts) guarded([&] { ontexts(); });
   if (oncreate) guarded([&] { oncreate(); });
   relayout();
   return true;
@@ -430,6 +428,11 @@ void form::show() noexcept {
   if (!fhandle) return;
   ShowWindow(fhandle, fargs.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
   if (fargs.stayontop) SetWindowPos(fhandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Like a dialog: the first control in the tab order takes the focus.
+  HWND focus = GetFocus();
+  if (GetActiveWindow() == fhandle && (!focus || focus == fhandle)) {
+    if (HWND first = GetNextDlgTabItem(fhandle, nullptr, FALSE)) SetFocus(first);
+  }
 }
 
 void form::hide() noexcept {
@@ -584,7 +587,18 @@ LRESULT form::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) noexcept
       close();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE) app.activated(fhandle);
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        ffocused = focus && IsChild(fhandle, focus) ? focus : nullptr;
+        break;
+      }
+      app.activated(fhandle);
+      // Back to the control that had the focus, as dialogs do.
+      if (ffocused && IsWindow(ffocused) && IsChild(fhandle, ffocused) && IsWindowVisible(ffocused) &&
+          IsWindowEnabled(ffocused)) {
+        SetFocus(ffocused);
+        return 0;
+      }
       break;
     case WM_ACTIVATEAPP:
       app.activeappchanged(wparam != FALSE);

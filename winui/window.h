@@ -212,8 +212,8 @@ public:
   // Handlers of messages of our own (quit request...), by number.
   std::map<UINT, std::function<void(WPARAM, LPARAM)>> messagehandlers;
 
-  // Texts from the resource module; called at creation by the owner and after
-  // a language switch.
+  // Reads the texts from the resource module again; run by
+  // application::reloadtexts after a language switch.
   std::function<void()> ontexts;
 
   bool keypreview() const noexcept { return fargs.keypreview; }
@@ -236,6 +236,7 @@ private:
   int fmodalresult = mrnone;
   class button* fdefault = nullptr;
   class button* fcancel = nullptr;
+  HWND ffocused = nullptr;  // the control that had the focus when the form lost the activation
 };
 
 // The form a window belongs to (its root window's object), or null.

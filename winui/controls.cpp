@@ -449,6 +449,13 @@ bool image::create(container& parent, const imageargs& args) noexcept {
   return true;
 }
 
+void image::place() noexcept {
+  control::place();
+  // A picture is a background: every other control lies above it, also those
+  // created after it (new children go to the bottom of the z-order).
+  if (fhandle) SetWindowPos(fhandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void image::refresh() noexcept {
   fcache.reset();
   if (fhandle && fparent) {

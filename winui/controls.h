@@ -205,6 +205,7 @@ public:
   using control::visible;
   bool create(container& parent, const imageargs& args) noexcept;
 
+  void place() noexcept override;
   bool center = false, stretch = false, proportional = false;
   // After changing the three settings.
   void refresh() noexcept;

@@ -175,13 +175,13 @@ picture picture::fromicon(HICON icon) noexcept {
   }
 }
 
-picture picture::blank(int width, int height) noexcept {
+picture picture::blank(int width, int height, COLORREF color) noexcept {
   try {
     if (width <= 0 || height <= 0 || !startgdiplus()) return {};
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
     if (bitmap->GetLastStatus() != Gdiplus::Ok) return {};
     Gdiplus::Graphics g(bitmap.get());
-    g.Clear(Gdiplus::Color(255, 0, 0, 0));
+    g.Clear(Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color)));
     return picture(std::move(bitmap));
   } catch (...) {
     return {};

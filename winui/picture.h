@@ -33,7 +33,7 @@ public:
   static picture fromresource(HMODULE module, const wchar_t* name) noexcept;
   static picture fromicon(HICON icon) noexcept;
   // A blank picture of the given size.
-  static picture blank(int width, int height) noexcept;
+  static picture blank(int width, int height, COLORREF color = RGB(0, 0, 0)) noexcept;
 
   // Copies a block of this picture (or of source) onto this picture.
   void drawpicture(const picture& source, int x, int y) noexcept;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kestrova::winui {
@@ -88,8 +89,30 @@ SIZE label::naturalsize(int dpi) noexcept {
   return size;
 }
 
+namespace {
+
+double luminance(COLORREF c) noexcept {
+  auto channel = [](int v) {
+    double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+// A system colour that is hard to read on the background (some systems set
+// the hot-light colour close to the face colour) gives way to a dark blue.
+COLORREF readable(COLORREF text, COLORREF background) noexcept {
+  double a = luminance(text), b = luminance(background);
+  double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+  return ratio >= 3.0 ? text : RGB(0, 102, 204);
+}
+
+}  // namespace
+
 HBRUSH label::oncolor(HDC dc) noexcept {
-  SetTextColor(dc, GetSysColor(fargs.syscolor >= 0 ? fargs.syscolor : COLOR_WINDOWTEXT));
+  COLORREF text = GetSysColor(fargs.syscolor >= 0 ? fargs.syscolor : COLOR_WINDOWTEXT);
+  if (fparent) text = readable(text, fparent->color());
+  SetTextColor(dc, text);
   SetBkMode(dc, TRANSPARENT);
   return fparent ? fparent->backgroundbrush() : nullptr;
 }

@@ -287,6 +287,17 @@ void control::setdesignposition(int left, int top) noexcept {
   place();
 }
 
+void control::movepixels(int left, int top) noexcept {
+  HWND h = controlhandle();
+  if (!h || !fparent) return;
+  int dpi = fparent->dpi();
+  fplace.left = MulDiv(left, designdpi, dpi);
+  fplace.top = MulDiv(top, designdpi, dpi);
+  fplace.anchors = akleft | aktop;
+  RECT r = bounds();
+  MoveWindow(h, left, top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
 RECT control::bounds() const noexcept {
   RECT r{};
   HWND h = controlhandle();

@@ -129,6 +129,9 @@ public:
   bool focused() const noexcept;
   // Moves the control in its design (96-dpi) coordinates.
   void setdesignposition(int left, int top) noexcept;
+  // Moves the control to a position in its parent's pixels; the design
+  // follows, so a later layout keeps it there.
+  void movepixels(int left, int top) noexcept;
   // Its current rectangle in the parent, in pixels.
   RECT bounds() const noexcept;
   HFONT currentfont() const noexcept;

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "winui/controls.h"
@@ -118,7 +119,11 @@ TEST(WinuiControls, PasswordEditCheckBoxAndLabels) {
   HBRUSH brush = reinterpret_cast<HBRUSH>(
       SendMessageW(f.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(message.handle())));
   EXPECT_EQ(brush, f.backgroundbrush());
-  EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_HOTLIGHT));
+  // The hot-light colour, or a dark blue where the system's is hard to read.
+  COLORREF text = GetTextColor(dc);
+  auto lum = [](COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; };
+  EXPECT_TRUE(text == GetSysColor(COLOR_HOTLIGHT) || text == RGB(0, 102, 204));
+  EXPECT_GT(std::abs(lum(text) - lum(f.color())), 90) << "readable on the panel";
   ReleaseDC(message.handle(), dc);
 }
 

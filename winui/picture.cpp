@@ -28,8 +28,22 @@ bool startgdiplus() noexcept {
 picture::picture() = default;
 picture::~picture() = default;
 picture::picture(picture&&) noexcept = default;
-picture& picture::operator=(picture&&) noexcept = default;
-picture::picture(std::unique_ptr<Gdiplus::Bitmap> bitmap) noexcept : fbitmap(std::move(bitmap)) {}
+
+picture& picture::operator=(picture&& other) noexcept {
+  if (this != &other) {
+    // The bitmap goes before the stream it may read from.
+    fbitmap.reset();
+    fstream = std::move(other.fstream);
+    fbitmap = std::move(other.fbitmap);
+  }
+  return *this;
+}
+picture::picture(std::unique_ptr<Gdiplus::Bitmap> bitmap, IStream* stream) noexcept
+    : fstream(stream), fbitmap(std::move(bitmap)) {}
+
+void picture::streamrelease::operator()(IStream* s) const noexcept {
+  if (s) s->Release();
+}
 
 int picture::width() const noexcept { return fbitmap ? static_cast<int>(fbitmap->GetWidth()) : 0; }
 int picture::height() const noexcept { return fbitmap ? static_cast<int>(fbitmap->GetHeight()) : 0; }
@@ -78,6 +92,39 @@ picture picture::fromfile(const std::wstring& filename, std::wstring& error) noe
       error = L"Picture file not found: " + filename;
       return {};
     }
+    std::wstring lower;
+    for (wchar_t c : filename.substr(filename.find_last_of(L'.') + 1)) lower += static_cast<wchar_t>(std::towlower(c));
+    if (lower != L"wmf" && lower != L"emf") {
+      // Raster pictures: the file's bytes in memory, decoded when first drawn;
+      // the file is not held open.
+      IStream* stream = nullptr;
+      if (FAILED(SHCreateStreamOnFileEx(filename.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, 0, FALSE, nullptr,
+                                        &stream)) ||
+          !stream) {
+        error = L"Cannot read the picture " + filename;
+        return {};
+      }
+      STATSTG stat{};
+      IStream* memory = nullptr;
+      if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart < 256u * 1024 * 1024) {
+        memory = SHCreateMemStream(nullptr, 0);
+        ULARGE_INTEGER read{}, written{};
+        if (memory && FAILED(stream->CopyTo(memory, stat.cbSize, &read, &written))) {
+          memory->Release();
+          memory = nullptr;
+        }
+      }
+      stream->Release();
+      if (!memory) {
+        error = L"Cannot read the picture " + filename;
+        return {};
+      }
+      LARGE_INTEGER zero{};
+      memory->Seek(zero, STREAM_SEEK_SET, nullptr);
+      picture p = fromstream(memory, error);
+      if (p.empty()) error = L"Cannot read the picture " + filename;
+      return p;
+    }
     Gdiplus::Image source(filename.c_str());
     if (source.GetLastStatus() != Gdiplus::Ok) {
       error = L"Cannot read the picture " + filename;
@@ -99,6 +146,28 @@ picture picture::fromfile(const std::wstring& filename, std::wstring& error) noe
   }
 }
 
+picture picture::fromstream(IStream* stream, std::wstring& error) noexcept {
+  // Takes the stream over in every case.
+  try {
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok) {
+      stream->Release();
+      error = L"Cannot read the picture";
+      return {};
+    }
+    if (bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) {
+      stream->Release();
+      error = L"The picture has no size";
+      return {};
+    }
+    return picture(std::move(bitmap), stream);
+  } catch (...) {
+    stream->Release();
+    error = L"Out of memory loading a picture";
+    return {};
+  }
+}
+
 picture picture::fromresource(HMODULE module, const wchar_t* name) noexcept {
   try {
     if (!startgdiplus()) return {};
@@ -110,13 +179,8 @@ picture picture::fromresource(HMODULE module, const wchar_t* name) noexcept {
     if (!data || size == 0) return {};
     IStream* stream = SHCreateMemStream(static_cast<const BYTE*>(data), size);
     if (!stream) return {};
-    std::unique_ptr<Gdiplus::Bitmap> copy;
-    {
-      Gdiplus::Bitmap source(stream);
-      if (source.GetLastStatus() == Gdiplus::Ok) copy = copyof(source);
-    }
-    stream->Release();
-    return copy ? picture(std::move(copy)) : picture();
+    std::wstring error;
+    return fromstream(stream, error);
   } catch (...) {
     return {};
   }

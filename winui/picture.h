@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+struct IStream;
 namespace Gdiplus {
 class Bitmap;
 }
@@ -43,7 +44,14 @@ public:
   void draw(HDC dc, const RECT& where) const noexcept;
 
 private:
-  explicit picture(std::unique_ptr<Gdiplus::Bitmap> bitmap) noexcept;
+  explicit picture(std::unique_ptr<Gdiplus::Bitmap> bitmap, IStream* stream = nullptr) noexcept;
+  static picture fromstream(IStream* stream, std::wstring& error) noexcept;
+  struct streamrelease {
+    void operator()(IStream* s) const noexcept;
+  };
+  // The encoded bytes a bitmap decodes from when first used (a JPEG is then
+  // never copied whole at load time). Declared first: it outlives the bitmap.
+  std::unique_ptr<IStream, streamrelease> fstream;
   std::unique_ptr<Gdiplus::Bitmap> fbitmap;
 };
 

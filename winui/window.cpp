@@ -242,7 +242,12 @@ void control::setfont(const fontspec& spec) noexcept {
 }
 
 void control::applyfont() noexcept {
-  if (HWND h = controlhandle()) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(currentfont()), TRUE);
+  HWND h = controlhandle();
+  if (!h) return;
+  HFONT font = currentfont();
+  if (font == fappliedfont) return;
+  fappliedfont = font;
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 SIZE control::naturalsize(int dpi) noexcept { return SIZE{scale(fplace.width, dpi), scale(fplace.height, dpi)}; }
@@ -402,8 +407,12 @@ bool form::create() noexcept {
   AdjustWindowRectEx(&r, style, FALSE, exstyle);
   SetWindowPos(fhandle, nullptr, scale(fargs.left, d), scale(fargs.top, d), r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  // The controls placed themselves at creation, in the final client size;
+  // only the pictures go back beneath the controls created after them.
   if (oncreate) guarded([&] { oncreate(); });
-  relayout();
+  for (control* c : fchildren) {
+    if (dynamic_cast<image*>(c)) c->place();
+  }
   return true;
 }
 

@@ -151,6 +151,7 @@ protected:
   placement fplace;
   fontspec fcontrolfont;
   bool fownfont = false;
+  HFONT fappliedfont = nullptr;
 };
 
 enum class borderstyle { none, single, dialog, toolwindow };

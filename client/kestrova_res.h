@@ -9,8 +9,8 @@
 #define IDI_SHUTDOWN 14
 #define IDI_REBOOT 15
 #define IDI_LOGOFF 16
-#define IDI_QUESTION 17
-#define IDI_INFORMATION 18
+#define IDI_ASKLOCK 17
+#define IDI_REMINDER 18
 #define IDI_YES 19
 #define IDI_NO 20
 // The built-in lock-screen background, a JPEG of 1146 by 740 pixels.

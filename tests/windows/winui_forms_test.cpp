@@ -142,8 +142,8 @@ TEST(WinuiForms, ModalResults) {
       {"No clicked", [](confirmation& c) { SendMessageW(c.no.handle(), BM_CLICK, 0, 0); }, mrno},
       {"close box", [](confirmation& c) { PostMessageW(c.f.handle(), WM_CLOSE, 0, 0); }, mrcancel},
       {"ended from outside", [](confirmation& c) { c.f.setmodalresult(mrcancel); }, mrcancel},
-      {"Enter", [](confirmation& c) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1); }, mryes},
-      {"Escape", [](confirmation& c) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1); }, mrno},
+      {"Enter", [](confirmation&) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1); }, mryes},
+      {"Escape", [](confirmation&) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1); }, mrno},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -235,7 +235,7 @@ TEST(WinuiForms, KeyPreviewSeesKeysBeforeTheControls) {
   form f(args);
   edit e;
   std::vector<WORD> keys;
-  f.oncreate = [&] { e.create(f, {{8, 8, 100, 21}}); };
+  f.oncreate = [&] { e.create(f, {{8, 8, 100, 21}, L""}); };
   f.onkeydown = [&](WORD key, bool& handled) {
     keys.push_back(key);
     handled = key == VK_F1 || key == VK_RETURN;

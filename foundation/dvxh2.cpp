@@ -5,24 +5,26 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace kestrova {
 namespace {
 
 const wchar_t hexdigits[] = L"0123456789ABCDEF";
 
-// XOR with a sum that depends only on the key, n, m and the position, so the
-// same step both scrambles and restores.
-void mix(std::vector<std::uint8_t>& values, const std::wstring& key) {
-  const std::size_t n = values.size();
+// The XOR value at each position depends only on the key, n, m and the
+// position, so the same step both scrambles and restores. One pass, no
+// intermediate buffer: protocol lines are scrambled on every command.
+template <typename Each>
+void mix(std::size_t n, const std::wstring& key, Each each) {
   if (n == 0) return;
   const std::size_t m = key.size();
   if (m == 0) throw std::invalid_argument("empty key");
+  const std::uint8_t base = static_cast<std::uint8_t>(n + m);
+  std::size_t k = 0;
   for (std::size_t i = 1; i <= n; ++i) {
-    const std::uint8_t kb = static_cast<std::uint8_t>(key[(i - 1) % m] & 0xFF);
-    const std::uint8_t s = static_cast<std::uint8_t>(kb + n + m + i);
-    values[i - 1] ^= s;
+    const std::uint8_t kb = static_cast<std::uint8_t>(key[k] & 0xFF);
+    each(i - 1, static_cast<std::uint8_t>(kb + base + i));
+    if (++k == m) k = 0;
   }
 }
 
@@ -36,25 +38,23 @@ int digitvalue(wchar_t c) {
 }  // namespace
 
 std::wstring scramble(const std::wstring& text, const std::wstring& key) {
-  std::vector<std::uint8_t> values(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) values[i] = static_cast<std::uint8_t>(text[i] & 0xFF);
-  mix(values, key);
-  std::wstring out;
-  out.reserve(values.size() * 2);
-  for (std::uint8_t v : values) {
-    out.push_back(hexdigits[v >> 4]);
-    out.push_back(hexdigits[v & 0x0F]);
-  }
+  std::wstring out(text.size() * 2, L'0');
+  mix(text.size(), key, [&](std::size_t i, std::uint8_t s) {
+    const std::uint8_t v = static_cast<std::uint8_t>(text[i] & 0xFF) ^ s;
+    out[2 * i] = hexdigits[v >> 4];
+    out[2 * i + 1] = hexdigits[v & 0x0F];
+  });
   return out;
 }
 
 std::wstring unscramble(const std::wstring& hextext, const std::wstring& key) {
   if (hextext.size() % 2 != 0) return {};
-  std::vector<std::uint8_t> values(hextext.size() / 2);
-  for (std::size_t i = 0; i < values.size(); ++i)
-    values[i] = static_cast<std::uint8_t>(digitvalue(hextext[2 * i]) * 16 + digitvalue(hextext[2 * i + 1]));
-  mix(values, key);
-  return std::wstring(values.begin(), values.end());
+  std::wstring out(hextext.size() / 2, L'\0');
+  mix(out.size(), key, [&](std::size_t i, std::uint8_t s) {
+    const int v = digitvalue(hextext[2 * i]) * 16 + digitvalue(hextext[2 * i + 1]);
+    out[i] = static_cast<wchar_t>(static_cast<std::uint8_t>(v) ^ s);
+  });
+  return out;
 }
 
 std::wstring exchangekeytext(int value) {

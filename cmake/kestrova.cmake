@@ -27,7 +27,7 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   set(KESTROVA_WIN32_LIBS
       advapi32 user32 gdi32 shell32 ole32 oleaut32 uuid comctl32 comdlg32 ws2_32 mswsock
-      bcrypt version wininet gdiplus iphlpapi userenv wtsapi32 netapi32 msimg32 shlwapi)
+      bcrypt version wininet gdiplus iphlpapi userenv wtsapi32 netapi32 msimg32 shlwapi mpr)
 endif()
 
 # asio from an include folder that holds only asio, so that the cross build
@@ -100,6 +100,7 @@ function(kestrova_program name kind)
     target_link_options(${name} PRIVATE -municode)
   endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${gen}/${name}.manifest)
+  kestrova_builtin_strings(${name} ${name})
   install(TARGETS ${name} RUNTIME DESTINATION .)
 endfunction()
 
@@ -108,9 +109,12 @@ endfunction()
 function(kestrova_language_module name filename rc)
   add_library(${name} SHARED ${rc})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${filename} SUFFIX "" LINKER_LANGUAGE C)
-  target_link_options(${name} PRIVATE -nostdlib -Wl,--no-entry -s)
+  # No code and no entry point: Windows loads it as data only.
+  target_link_options(${name} PRIVATE -nostdlib -Wl,--entry=0 -s)
   install(TARGETS ${name} RUNTIME DESTINATION . LIBRARY DESTINATION .)
 endfunction()
+
+include(strings)
 
 # Build-wide generated header: version and protocol key.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/buildconfig.h.in ${PROJECT_BINARY_DIR}/generated/buildconfig.h @ONLY)

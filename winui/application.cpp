@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "foundation/dvlang_win32.h"
 #include "winui/picture.h"
 #include "winui/window.h"
 
@@ -174,7 +175,8 @@ std::wstring exceptiontext(const std::exception& error) {
 }
 
 HMODULE application::resourcemodule() const noexcept {
-  return fresourcemodule ? fresourcemodule : GetModuleHandleW(nullptr);
+  // Unless a test sets its own, the language module the foundation loaded.
+  return fresourcemodule ? fresourcemodule : kestrova::resourcemodule();
 }
 
 void application::reloadtexts() noexcept {

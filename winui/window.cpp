@@ -33,19 +33,19 @@ int dpiof(HWND window) noexcept {
   return dpi > 0 ? dpi : designdpi;
 }
 
-HFONT fontfor(const fontspec& spec, int dpi) noexcept {
+HFONT fontfor(const fontspec& wanted, int dpi) noexcept {
   try {
     static std::map<std::tuple<std::wstring, int, bool>, gdiobject> fonts;
-    int pixels = scale(spec.pixels, dpi);
-    auto key = std::make_tuple(spec.face, pixels, spec.bold);
+    int pixels = scale(wanted.pixels, dpi);
+    auto key = std::make_tuple(wanted.face, pixels, wanted.bold);
     auto found = fonts.find(key);
     if (found != fonts.end()) return static_cast<HFONT>(found->second.get());
     LOGFONTW lf{};
     lf.lfHeight = -pixels;
-    lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfWeight = wanted.bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(lf.lfFaceName, spec.face.c_str(), LF_FACESIZE);
+    lstrcpynW(lf.lfFaceName, wanted.face.c_str(), LF_FACESIZE);
     HFONT font = CreateFontIndirectW(&lf);
     if (!font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     fonts.emplace(key, gdiobject(font));
@@ -231,9 +231,9 @@ HFONT control::currentfont() const noexcept {
   return fontfor(fownfont ? fcontrolfont : fparent->font(), fparent->dpi());
 }
 
-void control::setfont(const fontspec& spec) noexcept {
+void control::setfont(const fontspec& wanted) noexcept {
   try {
-    fcontrolfont = spec;
+    fcontrolfont = wanted;
   } catch (...) {
   }
   fownfont = true;

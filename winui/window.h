@@ -25,7 +25,7 @@ struct fontspec {
 };
 
 // Fonts live for the whole run; the same face, size and weight is one object.
-HFONT fontfor(const fontspec& spec, int dpi) noexcept;
+HFONT fontfor(const fontspec& wanted, int dpi) noexcept;
 
 enum anchor : unsigned { akleft = 1, aktop = 2, akright = 4, akbottom = 8 };
 
@@ -84,7 +84,7 @@ public:
   COLORREF color() const noexcept { return fcolor; }
   HBRUSH backgroundbrush() noexcept;
   const fontspec& font() const noexcept { return ffont; }
-  void setfont(const fontspec& spec) noexcept { ffont = spec; }
+  void setfont(const fontspec& wanted) noexcept { ffont = wanted; }
   int designwidth() const noexcept { return fdesignwidth; }
   int designheight() const noexcept { return fdesignheight; }
 
@@ -135,7 +135,7 @@ public:
   // Its current rectangle in the parent, in pixels.
   RECT bounds() const noexcept;
   HFONT currentfont() const noexcept;
-  void setfont(const fontspec& spec) noexcept;
+  void setfont(const fontspec& wanted) noexcept;
 
   // Places the control from its design at the parent's DPI and size.
   virtual void place() noexcept;

@@ -338,20 +338,32 @@ void speedbutton::paint(HDC target) noexcept {
   DeleteDC(dc);
 }
 
+namespace {
+
+// Controls that draw themselves off-screen: WM_PAINT and WM_PRINTCLIENT share
+// one drawing, and the background is never erased first (no flicker).
+template <class Paint>
+LRESULT paintmessage(HWND handle, UINT message, WPARAM wparam, Paint paint) noexcept {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_PRINTCLIENT) {
+    paint(reinterpret_cast<HDC>(wparam));
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(handle, &ps);
+  paint(dc);
+  EndPaint(handle, &ps);
+  return 0;
+}
+
+}  // namespace
+
 LRESULT speedbutton::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(fhandle, &ps);
-      paint(dc);
-      EndPaint(fhandle, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(reinterpret_cast<HDC>(wparam));
-      return 0;
     case WM_ERASEBKGND:
-      return 1;
+      return paintmessage(fhandle, message, wparam, [this](HDC dc) { paint(dc); });
     case WM_MOUSEMOVE: {
       POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
       RECT r;
@@ -565,18 +577,10 @@ void image::paint(HDC target) noexcept {
 
 LRESULT image::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(fhandle, &ps);
-      paint(dc);
-      EndPaint(fhandle, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(reinterpret_cast<HDC>(wparam));
-      return 0;
     case WM_ERASEBKGND:
-      return 1;
+      return paintmessage(fhandle, message, wparam, [this](HDC dc) { paint(dc); });
     case WM_SIZE:
       InvalidateRect(fhandle, nullptr, FALSE);
       break;
